@@ -5,6 +5,7 @@
 #include "engine/core/data/pak_file_system.h"
 #include "game/shell/profile/qv_game_records.h"
 #include "game/shell/qv_game.h"
+#include "platform/os/memory_use.h"
 #include "platform/os/trace.h"
 #include "platform/os/window.h"
 
@@ -26,6 +27,8 @@ struct WindowedGame {
     // computerDrivesPlayer: the race's computer driver takes the player's car, and the game
     // is ready only once its race is there.
     WindowedGame(const char* title, bool computerDrivesPlayer) {
+        // The heap kept as the game keeps it, so that the resident figures are the game's.
+        platform::keepHeapCompact();
         platform::setTraceSink([](platform::TraceLevel, std::string_view, std::string_view) {});
         std::error_code ec;
         std::filesystem::current_path(KESTRUN_GAME_FOLDER, ec);

@@ -85,6 +85,24 @@ class Game:
             self.proc.stdin.flush()
             time.sleep(0.1)
 
+    # A pressed from the splash until the main menu's first frame: a press in the frame the
+    # splash or the title came in may come before it listens. The time of the menu's frame.
+    def to_menu(self, seconds=30):
+        end = time.monotonic() + seconds
+        since = self.count("the main menu's first frame drawn")
+        while time.monotonic() < end:
+            self.pad('a')
+            shown = time.monotonic() + 1.5
+            while time.monotonic() < shown:
+                if self.count("the main menu's first frame drawn") > since:
+                    return self.wait("the main menu's first frame drawn", count=since + 1)
+                time.sleep(0.01)
+        sys.exit('no main menu within %d s of the splash' % seconds)
+
+    def count(self, text):
+        self.poll()
+        return sum(1 for _, line in self.lines if text in line)
+
     def memory(self, field):
         for line in open('/proc/%d/status' % self.proc.pid):
             if line.startswith(field + ':'):
@@ -128,8 +146,7 @@ try:
     for run in range(4):
         g = Game()
         first = g.wait('first frame presented')
-        g.pad('a')
-        menu = g.wait("the main menu's first frame drawn")
+        menu = g.to_menu()
         g.end()
         if run:  # the first warms the shader cache
             firsts.append(first)
@@ -139,8 +156,7 @@ try:
 
     g = Game()
     g.wait('first frame presented')
-    g.pad('a')
-    g.wait("the main menu's first frame drawn")
+    g.to_menu()
     print('== the menu')
     time.sleep(6)
     g.poll()
@@ -177,15 +193,15 @@ try:
         rss.append(g.memory('VmRSS'))
         print('race %d: %.0f ms from A (%.0f ms once the menu\'s rows are out), resident %.1f MiB' %
               (race + 1, (drawn - pressed) * 1000, (drawn - started) * 1000, rss[-1]))
-        # The pause menu's Quit is its fifth line; its question opens on No.
+        # Up wraps round from the pause menu's first line to its last, Quit; its question opens
+        # on No. Each page is waited for before its buttons.
         g.pad('start')
         g.wait('the race paused', count=race + 1)
-        time.sleep(0.5)
-        for _ in range(4):
-            g.pad('dpdown')
-            time.sleep(0.15)
+        g.wait('the page Pause Main Activity takes its keys', count=race + 1)
+        g.pad('dpup')
+        time.sleep(0.15)
         g.pad('a')
-        time.sleep(0.5)
+        g.wait('the page Popup takes its keys', count=race + 1)
         g.pad('dpup')
         time.sleep(0.3)
         g.pad('a')

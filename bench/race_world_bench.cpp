@@ -30,10 +30,12 @@
 #include "game/shell/world/qv_world.h"
 #include "game/ui/qv_ui.h"
 #include "platform/gfx/device.h"
+#include "platform/os/memory_use.h"
 #include "platform/os/random.h"
 #include "platform/os/tests/support/heap_count.h"
 #include "platform/os/trace.h"
 #include "platform/os/window.h"
+#include "platform/sound/sound_device.h"
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -517,6 +519,14 @@ void BM_RaceFramesAt1024x768(benchmark::State& state) {
     state.counters["texture_copies_MiB"] = double(held.textureCopyBytes) / MiB;
     state.counters["buffers_MiB"] = double(held.bufferBytes) / MiB;
     state.counters["buffer_copies_MiB"] = double(held.bufferCopyBytes) / MiB;
+    state.counters["sounds_MiB"] = double(platform::soundBytesHeld()) / MiB;
+    // The rest of the resident set: what malloc holds (the driver's too), in use and free,
+    // and the mapped files (the driver's code, the game's own).
+    const platform::MemoryUse use = platform::memoryUse();
+    state.counters["malloc_in_use_MiB"] = use.heapInUseMiB;
+    state.counters["malloc_free_MiB"] = use.heapFreeMiB;
+    state.counters["anonymous_MiB"] = use.anonymousMiB;
+    state.counters["files_MiB"] = use.fileMiB;
 }
 // KESTRUN_BENCH_FRAMES=N draws exactly N frames, so that two builds are compared on the same
 // stretch of the race (how many frames a time-bound run takes moves the camera on).

@@ -23,8 +23,11 @@ endif()
 # Builds every .cpp of the calling folder (outside tests/) into one static library,
 # and every tests/*.cpp into <target>_tests, registered with CTest. SERIAL_TESTS runs them
 # alone: tests that measure real-time output must not share the processor with the rest.
+# SIMULATION marks the race's own step (physics, drivers, race status): built at -O3, which
+# gives the same bits as -O2 here (no contraction, no reordered sums), outside the
+# sanitizer builds, whose time goes to their checks.
 function(kestrun_library target)
-  cmake_parse_arguments(ARG "SERIAL_TESTS" "" "DEPENDS;TEST_DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL_TESTS;SIMULATION" "" "DEPENDS;TEST_DEPENDS" ${ARGN})
   # The tests' folders are left out by their place below this folder, not by the whole path,
   # so that a checkout inside a folder named "tests" still builds.
   file(GLOB_RECURSE sources RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS
@@ -34,6 +37,9 @@ function(kestrun_library target)
   if(sources)
     add_library(${target} STATIC ${sources})
     target_link_libraries(${target} PUBLIC kestrun_options ${ARG_DEPENDS})
+    if(ARG_SIMULATION AND NOT KESTRUN_SANITIZE AND NOT KESTRUN_TSAN AND NOT KESTRUN_FUZZ)
+      target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O3>)
+    endif()
   else()
     # A subsystem whose code has not arrived yet.
     add_library(${target} INTERFACE)

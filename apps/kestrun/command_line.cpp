@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 namespace engine {
@@ -46,8 +47,12 @@ bool parseCommandLine(int argc, const char* const* argv, game::QvGame& game, std
                 error = std::string("the screenshot's file ") + value + " cannot be named";
                 return false;
             }
+        } else if (arg == "--frames" && value && std::string_view(value) == "results") {
+            game.screenshotAtResults = true;
+            ++i;
         } else if (arg == "--frames") {
             if (!wants(1, 100000)) return false;
+            game.screenshotAtResults = false;
             game.screenshotFrame = static_cast<int>(n);
         } else if (arg == "--vehicle" && value) {
             if (!game::findVehicleKind(value)) {
@@ -108,7 +113,8 @@ std::string commandLineHelp() {
            "  --opponents N      computer drivers beside the player, 0 to 5\n"
            "  --activity NAME    the track's activity of that name\n"
            "  --screenshot FILE  writes the picture of one frame to FILE (TGA) and ends the game\n"
-           "  --frames N         the frame --screenshot takes (5 unless told)\n"
+           "  --frames N         the frame --screenshot takes (5 unless told); results: the first\n"
+           "                     frame of the race's results page\n"
            "  --ai-player        a computer driver for the player's vehicle\n"
            "  --front-end        opens the front end even with --ai-player or --time-lapse, whose\n"
            "                     races are then the ones the menus start\n"

@@ -34,7 +34,7 @@ int readCollisionRaySetBody(CollisionFileReader& file, CollisionRaySetData& out)
     }
     set.nodes.resize(nodeCount);
     for (BoxTreeNode& node : set.nodes) {
-        float v[7];
+        float v[7]{};
         file.readF32s(v, 7);
         file.readU16(node.left);
         file.readU16(node.right);
@@ -48,7 +48,7 @@ int readCollisionRaySetBody(CollisionFileReader& file, CollisionRaySetData& out)
     }
     set.leaves.resize(leafCount);
     for (SegmentLeaf& leaf : set.leaves) {
-        float p[6];
+        float p[6]{};
         file.readF32s(p, 6);
         leaf.start = Vec3{p[0], p[1], p[2], 1};
         leaf.end = Vec3{p[3], p[4], p[5], 1};

@@ -98,8 +98,10 @@ std::string number(float v) {
 
 std::string numbers(std::initializer_list<float> values) {
     std::string out;
-    for (float v : values)
-        out += " " + number(v);
+    for (float v : values) {
+        out += ' ';
+        out += number(v);
+    }
     return out;
 }
 

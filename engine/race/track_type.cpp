@@ -104,6 +104,10 @@ void TrackType::clear() {
     nodeStore_.clear();
     toEnd_ = fromStart_ = {};
     walkLengths_.clear();
+    lengthsBefore_.clear();
+    lengthsAfter_.clear();
+    nodeBlocks_.clear();
+    lengthsNonNegative_ = false;
     searchPool_.destroy();
     branchPool_.destroy();
     candidatePool_.destroy();
@@ -512,6 +516,7 @@ int TrackType::loadFromMemory(std::span<const std::uint8_t> bytes, int mode, std
         return 0;
     }
     buildWalkTable();
+    buildNodeBlocks();
     const auto pooled = static_cast<std::size_t>(segmentCount) * PoolEntriesPerSegment;
     searchPool_.create(pooled);
     branchPool_.create(pooled);
@@ -696,6 +701,8 @@ void TrackType::WalkMemos::keep(const TrackNode* node, float fraction, float dis
 void TrackType::buildWalkTable() {
     walkLengths_.clear();
     walkLengths_.reserve(static_cast<std::size_t>(nodeCount));
+    lengthsBefore_.clear();
+    lengthsAfter_.clear();
     for (TrackSegment* s : segments_) {
         if (!s || !s->firstNode) continue;
         const auto first = static_cast<std::int32_t>(walkLengths_.size());
@@ -708,6 +715,83 @@ void TrackType::buildWalkTable() {
             n->walkFirst = first;
             n->walkLast = last;
         }
+        lengthsBefore_.resize(walkLengths_.size());
+        lengthsAfter_.resize(walkLengths_.size());
+        double sum = 0.0;
+        for (std::int32_t i = first; i <= last; ++i) {
+            lengthsBefore_[static_cast<std::size_t>(i)] = sum;
+            sum += double(walkLengths_[static_cast<std::size_t>(i)]);
+        }
+        sum = 0.0;
+        for (std::int32_t i = last; i >= first; --i) {
+            lengthsAfter_[static_cast<std::size_t>(i)] = sum;
+            sum += double(walkLengths_[static_cast<std::size_t>(i)]);
+        }
+    }
+}
+
+float TrackType::pathDistanceFloor(const TrackPosition& from, const TrackPosition& to) const {
+    constexpr float unknown = std::numeric_limits<float>::quiet_NaN();
+    if (!lengthsNonNegative_ || !from.isSet() || !to.isSet() || from.segment->isClosed() ||
+        to.segment->isClosed())
+        return unknown;
+    // The walks' first terms are a fraction of a length and the rest of it.
+    if (!(from.fraction >= 0.0f && from.fraction <= 1.0f && to.fraction >= 0.0f && to.fraction <= 1.0f))
+        return unknown;
+    if (from.segment == to.segment &&
+        (from.node == to.node ? to.fraction >= from.fraction : to.node->id > from.node->id))
+        return unknown; // along the segment: no way round
+    const std::vector<float>& known = remembered_[1];
+    if (known.empty()) return unknown;
+    const float between =
+        known[static_cast<std::size_t>(from.segment->index) * static_cast<std::size_t>(segmentCount) +
+              static_cast<std::size_t>(to.segment->index)];
+    if (!(between >= 0.0f) || from.node->walkIndex < 0 || to.node->walkIndex < 0) return unknown;
+    // Each of the sums' additions of terms not below 0 keeps at least (1 - 2^-24) of the exact
+    // sum; the first terms (a fraction of a node) are left out.
+    const double terms = double(from.node->walkLast - from.node->walkFirst) +
+                         double(to.node->walkLast - to.node->walkFirst) + 8.0;
+    const double walked = lengthsAfter_[static_cast<std::size_t>(from.node->walkIndex)] +
+                          lengthsBefore_[static_cast<std::size_t>(to.node->walkIndex)];
+    const double floor = (double(between) + walked) * (1.0 - terms * 0x1p-22);
+    return floor > double(between) ? static_cast<float>(floor) : between;
+}
+
+float TrackType::segmentEndFloor(const TrackPosition& from) const {
+    if (!lengthsNonNegative_ || !from.isSet() || from.node->walkIndex < 0 ||
+        !(from.fraction >= 0.0f && from.fraction <= 1.0f))
+        return std::numeric_limits<float>::quiet_NaN();
+    const double terms = double(from.node->walkLast - from.node->walkFirst) + 8.0;
+    return static_cast<float>(lengthsAfter_[static_cast<std::size_t>(from.node->walkIndex)] *
+                              (1.0 - terms * 0x1p-22));
+}
+
+void TrackType::buildNodeBlocks() {
+    lengthsNonNegative_ = true;
+    for (TrackSegment* s : segments_)
+        for (TrackNode* n = s ? s->firstNode : nullptr; n; n = n->next)
+            if (!(n->length >= 0.0f && n->length <= std::numeric_limits<float>::max()))
+                lengthsNonNegative_ = false;
+    nodeBlocks_.clear();
+    for (TrackSegment* s : segments_) {
+        if (!s) continue;
+        s->blockFirst = static_cast<std::int32_t>(nodeBlocks_.size());
+        for (TrackNode* a = s->firstNode; a && a->next; a = a->next) {
+            if (nodeBlocks_.size() == static_cast<std::size_t>(s->blockFirst) ||
+                nodeBlocks_.back().count == SpansPerBlock) {
+                nodeBlocks_.push_back(NodeBlock{a, 0, a->centre.x, a->centre.x, a->centre.z, a->centre.z,
+                                                a->length, a->length});
+            }
+            NodeBlock& b = nodeBlocks_.back();
+            ++b.count;
+            b.minX = minFloat(b.minX, a->centre.x);
+            b.maxX = maxFloat(b.maxX, a->centre.x);
+            b.minZ = minFloat(b.minZ, a->centre.z);
+            b.maxZ = maxFloat(b.maxZ, a->centre.z);
+            b.shortest = minFloat(b.shortest, a->length);
+            b.longest = maxFloat(b.longest, a->length);
+        }
+        s->blockEnd = static_cast<std::int32_t>(nodeBlocks_.size());
     }
 }
 

@@ -102,6 +102,9 @@ struct TrackSegment {
     // which the progress query passes over segments far from the racer.
     float minX = 0.0f, maxX = 0.0f, minZ = 0.0f, maxZ = 0.0f;
     float shortestNode = 0.0f, longestNode = 0.0f;
+    // Its run of the track's node blocks (the same test on a few spans at a time); empty for
+    // a segment the table does not hold.
+    std::int32_t blockFirst = 0, blockEnd = 0;
 
 private:
     friend class TrackType;
@@ -177,6 +180,15 @@ public:
     // Along the path from from forward to to; -1 when there is no distance (a closed end
     // with skipClosed, no way there, or the pool ran out).
     float pathDistance(const TrackPosition& from, const TrackPosition& to, int skipClosed);
+    // A value that pathDistance(from, to, 1) is known to reach or pass without its walks
+    // along the two segments, when the distance is the remembered way between them plus the
+    // walks: that way and the whole nodes walked over, less more than any rounding of the
+    // walks' sums can take off. NaN when no such value is known.
+    float pathDistanceFloor(const TrackPosition& from, const TrackPosition& to) const;
+    // A value that the walk from from to its segment's end (its part of a node and the nodes
+    // after it, added in order) reaches or passes: the whole nodes after from's, less more
+    // than the walk's rounding can take off. NaN when none is known.
+    float segmentEndFloor(const TrackPosition& from) const;
     // 1 searched, 0 out of pool entries, -1 a closed end with skipClosed. distanceOut gets
     // -1 when to cannot be reached; routeOut (its entries from the search pool, free it
     // with freeRouteList) is null then.
@@ -285,6 +297,7 @@ private:
                          int skipClosed);
     float distanceToSegmentEnd(const TrackPosition& from) const;
     float distanceFromSegmentStart(const TrackPosition& to) const;
+
     bool validate(const TrackSegment* finish, std::string* error);
     void computeLength();
 
@@ -318,6 +331,24 @@ private:
     // along a segment read one block of memory rather than chase its nodes.
     std::vector<float> walkLengths_;
     void buildWalkTable();
+    // A few consecutive spans of a segment (nodes with a next) with the box round their
+    // centres and their shortest and longest length: the progress query passes over a block
+    // whose box is beyond every span's reach, in the order of the nodes, as it does a segment.
+    struct NodeBlock {
+        TrackNode* first = nullptr;
+        std::int32_t count = 0;
+        float minX = 0.0f, maxX = 0.0f, minZ = 0.0f, maxZ = 0.0f;
+        float shortest = 0.0f, longest = 0.0f;
+    };
+    static constexpr std::int32_t SpansPerBlock = 8;
+    std::vector<NodeBlock> nodeBlocks_;
+    void buildNodeBlocks();
+    // Every node's length is finite and not negative: a walk's sum is then at least each of
+    // its terms.
+    bool lengthsNonNegative_ = false;
+    // Beside each length of the table: the sums, in double, of the lengths before and after
+    // it in its segment.
+    std::vector<double> lengthsBefore_, lengthsAfter_;
 };
 
 } // namespace engine

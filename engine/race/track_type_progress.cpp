@@ -42,36 +42,100 @@ int TrackType::locate(const Vec3& point, const TrackPosition& start, float forwa
         candidates = e;
         return true;
     };
+    // No span of a box of nodes lying beyond every span's reach passes the span test: the
+    // box's distance is at most any centre's and the reach at most the longer of the reaches
+    // of its shortest and longest span, each rounded the same way as the test's own.
+    const auto mayReach = [&](float minX, float maxX, float minZ, float maxZ, float shortest, float longest) {
+        const float reachMost = maxFloat(std::fabs(forwardWindow + shortest + backwardWindow),
+                                         std::fabs(forwardWindow + longest + backwardWindow));
+        const float bx = maxFloat(maxFloat(minX - point.x, point.x - maxX), 0.0f);
+        const float bz = maxFloat(maxFloat(minZ - point.z, point.z - maxZ), 0.0f);
+        return bx * bx + bz * bz < reachMost * reachMost;
+    };
     for (TrackSegment* s : segments_) {
         if (!s || (s->flags & (TrackSegment::FlagClosed | TrackSegment::FlagUnreachable))) continue;
         // No node of a segment whose box lies beyond every span's reach passes the test.
-        const float reachMost = maxFloat(std::fabs(forwardWindow + s->shortestNode + backwardWindow),
-                                         std::fabs(forwardWindow + s->longestNode + backwardWindow));
-        const float bx = maxFloat(maxFloat(s->minX - point.x, point.x - s->maxX), 0.0f);
-        const float bz = maxFloat(maxFloat(s->minZ - point.z, point.z - s->maxZ), 0.0f);
-        if (!(bx * bx + bz * bz < reachMost * reachMost)) continue;
-        for (TrackNode* a = s->firstNode; a && a->next; a = a->next) {
-            const float reach = forwardWindow + a->length + backwardWindow;
-            if (!(horizontalDistanceSquared(point, a->centre) < reach * reach) || !isInsideSpan(point, a))
-                continue;
-            bool ok = add(s, a);
-            TrackNode* b = a->next;
-            if (ok && b->next && !listHasNode(candidates, b)) ok = add(s, b);
-            if (ok && a->prev && !listHasNode(candidates, a->prev)) ok = add(s, a->prev);
-            if (!ok) {
-                candidatePool_.giveList(candidates);
-                return 0;
+        if (!mayReach(s->minX, s->maxX, s->minZ, s->maxZ, s->shortestNode, s->longestNode)) continue;
+        const auto spans = [&](TrackNode* a, std::int32_t count) {
+            for (; a && a->next && count != 0; a = a->next, --count) {
+                const float reach = forwardWindow + a->length + backwardWindow;
+                if (!(horizontalDistanceSquared(point, a->centre) < reach * reach) || !isInsideSpan(point, a))
+                    continue;
+                bool ok = add(s, a);
+                TrackNode* b = a->next;
+                if (ok && b->next && !listHasNode(candidates, b)) ok = add(s, b);
+                if (ok && a->prev && !listHasNode(candidates, a->prev)) ok = add(s, a->prev);
+                if (!ok) return false;
             }
+            return true;
+        };
+        bool ok = true;
+        if (s->blockEnd > s->blockFirst) {
+            for (std::int32_t i = s->blockFirst; ok && i < s->blockEnd; ++i) {
+                const NodeBlock& b = nodeBlocks_[static_cast<std::size_t>(i)];
+                if (mayReach(b.minX, b.maxX, b.minZ, b.maxZ, b.shortest, b.longest))
+                    ok = spans(b.first, b.count);
+            }
+        } else {
+            ok = spans(s->firstNode, -1);
+        }
+        if (!ok) {
+            candidatePool_.giveList(candidates);
+            return 0;
         }
     }
     if (!candidates) return 0;
 
     const bool preferAhead = (flags & FlagPreferFurthestAhead) != 0;
     bool taken = false;
-    const auto select = [&](TrackListEntry& c, float fd, float bd) {
-        // -1 is no distance: a candidate without a way forward counts by its way back.
+    // A distance the way round the course (its two walks along whole segments) is asked for
+    // only when a test cannot be told by the way between the segments alone, which it
+    // reaches or passes; the answers are those of the distance itself.
+    struct Distance {
+        TrackType* track;
+        const TrackPosition* from;
+        const TrackPosition* to;
+        float floor;
+        float v;
+        bool known;
+        Distance(TrackType* t, const TrackPosition& a, const TrackPosition& b, bool lazy)
+            : track(t), from(&a), to(&b), floor(lazy ? t->pathDistanceFloor(a, b) : std::nanf("")), v(0.0f),
+              known(std::isnan(floor)) {
+            if (known) v = track->pathDistance(a, b, 1);
+        }
+        float value() {
+            if (!known) {
+                v = track->pathDistance(*from, *to, 1);
+                known = true;
+            }
+            return v;
+        }
+        bool atLeastZero() const { return !known || v >= 0.0f; }
+        bool atMost(float w) { return !known && floor > w ? false : value() <= w; }
+        bool below(Distance& o) {
+            if (known && !o.known && v < o.floor) return true;
+            if (!known && o.known && floor >= o.v) return false;
+            return value() < o.value();
+        }
+    };
+    const auto select = [&](TrackListEntry& c, Distance& fdLazy, Distance& bdLazy) {
+        if (!preferAhead) {
+            Vec3 p;
+            if (!trackPositionToPoint(&c.position, &p)) p = c.position.node->centre;
+            const float d = horizontalDistanceSquared(point, p);
+            if (d < best) {
+                *out = c.position;
+                // -1 is no distance: a candidate without a way forward counts by its way back.
+                offset = fdLazy.atLeastZero() ? fdLazy.value()
+                                              : (bdLazy.atLeastZero() ? -bdLazy.value() : fdLazy.value());
+                best = d;
+                taken = true;
+            }
+            return;
+        }
+        const float fd = fdLazy.value(), bd = bdLazy.value();
         const float along = fd >= 0.0f ? fd : (bd >= 0.0f ? -bd : fd);
-        if (preferAhead) {
+        {
             // The furthest ahead wins; the nearest rule only picks among candidates
             // without a distance either way.
             const bool further = (fd >= 0.0f && fd > offset) || (bd >= 0.0f && -bd > offset);
@@ -107,17 +171,20 @@ int TrackType::locate(const Vec3& point, const TrackPosition& start, float forwa
         } else if (result != 0 && !out) {
             break;
         }
-        const float fd = pathDistance(start, c->position, 1);
-        const float bd = pathDistance(c->position, start, 1);
+        // The start as the candidate found it (an output that is the start changes it).
+        const TrackPosition from = start;
+        Distance fd(this, from, c->position, !preferAhead);
+        Distance bd(this, c->position, from, !preferAhead);
         // Another segment counts at any distance only when the windows allow any; within
         // windows it must lie inside them, so that a bridge over a later part of the
         // course or the other branch of a fork is not taken for a leap along the path.
         if ((anyWindow && c->position.segment != start.segment) ||
-            (c->position.segment == start.segment && fd >= 0.0f && fd < bd)) {
+            (c->position.segment == start.segment && fd.atLeastZero() && fd.below(bd))) {
             result = 1;
             if (out) select(*c, fd, bd);
         }
-        if ((fd >= 0.0f && fd <= forwardWindow) || (bd >= 0.0f && bd <= backwardWindow)) {
+        if ((fd.atLeastZero() && fd.atMost(forwardWindow)) ||
+            (bd.atLeastZero() && bd.atMost(backwardWindow))) {
             result = 1;
             if (out) select(*c, fd, bd);
         }
@@ -169,7 +236,10 @@ int TrackType::findAhead(const TrackPosition& from, TrackPosition* out, const Ve
                          const float* randomTable, int skipClosed, int insideTest, float maxWalk,
                          std::uint32_t vehicleMask) {
     if (!out || !from.isSet() || (skipClosed && from.segment->isClosed())) return 0;
-    float covered = distanceToSegmentEnd(from);
+    // Whether the segment's end lies short of the distance is told by the walk's floor when
+    // that reaches the distance; the walk itself only counts when the search goes on past it.
+    const float endFloor = segmentEndFloor(from);
+    float covered = endFloor >= distance ? endFloor : distanceToSegmentEnd(from);
     TrackListEntry* route = searchPool_.take();
     if (!route) return 0;
     route->position.segment = from.segment;

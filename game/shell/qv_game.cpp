@@ -555,7 +555,9 @@ int QvGame::render() {
             raceFrameTold_ = true;
             platform::trace(platform::TraceLevel::Info, "Game", "the race's first frame drawn");
         }
-        if (!screenshotFile.empty() && !screenshotTaken_ && framesDrawn_ >= screenshotFrame) {
+        const bool shotDue =
+            screenshotAtResults ? ui_ && ui_->resultsPageUp() : framesDrawn_ >= screenshotFrame;
+        if (!screenshotFile.empty() && !screenshotTaken_ && shotDue) {
             screenshotTaken_ = true;
             pc::XboxRenderTarget* target = renderTarget();
             if (!target || pc::saveScreenshot(target->backBuffer.get(), screenshotFile.c_str(), 0).empty()) {
@@ -625,9 +627,12 @@ std::int64_t QvGame::stepsPerSecond() const {
 
 void QvGame::idle(std::uint32_t milliseconds) {
     if (fixedSteps_) {
-        // A time lapse hurries the race, not the results page over it: the page's hold is
-        // counted in steps, one a frame, so it is drawn a frame for each step it holds.
-        fixedStepTicks_ += ui_ && ui_->resultsShown() ? 1 : std::max(1, timeLapse);
+        // A time lapse hurries the race, not the results page over it nor the menus: the
+        // page's hold is counted in steps, one a frame, so it is drawn a frame for each step
+        // it holds, and a key held for a frame in the menus is not held for many steps (its
+        // repeat would walk the rows on).
+        const bool oneStep = (ui_ && ui_->resultsShown()) || (states_ && states_->inFrontEnd());
+        fixedStepTicks_ += oneStep ? 1 : std::max(1, timeLapse);
         return;
     }
     XboxGame::idle(milliseconds);

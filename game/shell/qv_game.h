@@ -114,6 +114,8 @@ public:
     // the picture does not hang on the machine's speed.
     std::string screenshotFile;
     int screenshotFrame = 5;
+    // Instead of a frame number: the first frame the race's results page is drawn in.
+    bool screenshotAtResults = false;
     // Called with the picture of each race frame once drawn, before it is shown: a recorder's
     // frames (the content build's movies). A fixed-step run makes them one to so many steps.
     std::function<void(platform::Surface&)> raceFrameDrawn;

@@ -56,6 +56,8 @@ public:
     // pause menu's do), and the player's way out of it, taken for a computer-driven player.
     virtual void raceOver(QvWorld* /*world*/) {}
     virtual bool resultsShown() const { return false; }
+    // Whether the results page itself is up (not only coming).
+    virtual bool resultsPageUp() const { return false; }
     // Whether the player pressed a key on the results page: the game then waits for the player.
     virtual bool resultsTouched() const { return false; }
     // A loading screen of a kind over whatever the screen holds, until it is hidden.

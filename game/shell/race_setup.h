@@ -62,10 +62,15 @@ struct RaceSetup {
     // The opponents' names in grid order, from the catalogue's computer riders; an opponent
     // beyond them takes one of the world's own.
     std::vector<std::string> opponentNames;
+    // The opponents' vehicles in grid order, by their names; an opponent beyond them, one
+    // named by no kind, an aircraft, or any in a race of an aircraft takes the player's.
+    std::vector<std::string> opponentVehicles;
     // A network game's grid, the same on every machine: the player's place on it (-1: the
     // back of the grid), the places (a bit each) of racers other machines drive, and the
     // player's name (empty: the game's own).
     std::int32_t localGridSlot = -1;
+    // The player's place on an offline grid (-1: the back), as an event's start slots give it.
+    std::int32_t playerGridSlot = -1;
     std::uint32_t remoteGridSlots = 0;
     std::string playerName;
     // A computer driver drives the player's vehicle too (tests and benchmarks).

@@ -11,6 +11,7 @@
 #include "game/ui/core/qv_page.h"
 #include "game/ui/core/qv_ui_globals.h"
 #include "game/ui/core/qv_ui_manager.h"
+#include "game/ui/layers/qv_background_layers.h"
 #include "game/ui/layers/qv_navigation_layer.h"
 #include "game/ui/pages/qv_pages_services.h"
 #include "platform/os/trace.h"
@@ -202,24 +203,34 @@ QvMenuSource* QvPageMainMenu::source() const {
     return game ? game->menuSource() : nullptr;
 }
 
+engine::UILayer* QvPageMainMenu::menuLayer() const {
+    engine::UILayer* first = nullptr;
+    for (int i = 0; i < layerCount(); ++i)
+        if (engine::UILayer* layer = getLayer(i)) {
+            if (layer->findComponent("MenuItems")) return layer;
+            if (!first && !dynamic_cast<QvBackgroundLayer*>(layer)) first = layer;
+        }
+    return first ? first : getLayer(0);
+}
+
 engine::UIFlashComponent* QvPageMainMenu::movie() const {
-    engine::UILayer* layer = getLayer(0);
+    engine::UILayer* layer = menuLayer();
     return layer ? dynamic_cast<engine::UIFlashComponent*>(layer->findComponent("MenuMovie")) : nullptr;
 }
 
 engine::UITextComponent* QvPageMainMenu::value(int row) const {
-    engine::UILayer* layer = getLayer(0);
+    engine::UILayer* layer = menuLayer();
     if (!layer || row < 0 || row >= RowStart) return nullptr;
     return dynamic_cast<engine::UITextComponent*>(layer->findComponent(ValueNames[row]));
 }
 
 engine::UIComponent* QvPageMainMenu::vehicleStand() const {
-    engine::UILayer* layer = getLayer(0);
+    engine::UILayer* layer = menuLayer();
     return layer ? layer->findComponent("VehicleStand") : nullptr;
 }
 
 engine::UIContainer* QvPageMainMenu::menuList() const {
-    engine::UILayer* layer = getLayer(0);
+    engine::UILayer* layer = menuLayer();
     return layer ? dynamic_cast<engine::UIContainer*>(layer->findComponent("MenuItems")) : nullptr;
 }
 
@@ -261,7 +272,7 @@ void QvPageMainMenu::selectRow(int row) {
     // Told on the log, so that a script driving the menu knows where it stands.
     platform::trace(platform::TraceLevel::Info, "UI", "the main menu on row %d", row_);
     if (auto* list = dynamic_cast<engine::UIListContainer*>(menuList())) list->setSelectedIndex(row_);
-    if (engine::UILayer* layer = getLayer(0))
+    if (engine::UILayer* layer = menuLayer())
         if (auto* hint = dynamic_cast<engine::UITextComponent*>(layer->findComponent("MenuHint"))) {
             const char* id = row_ == RowStart     ? HintStart
                              : row_ == RowQuit    ? HintQuit
@@ -451,8 +462,9 @@ void QvPageMainMenu::finish() {
     }
     QvMenuSource* s = source();
     if (!s || action < 0) return;
+    // The menu's own race: none of an event's options.
     if (action == RowStart)
-        s->startRace(choice_);
+        s->startRace({choice_.track, choice_.activity, choice_.vehicle, choice_.opponents});
     else
         s->quitGame();
 }

@@ -13,6 +13,7 @@
 #include "game/shell/activities/activity_types.h"
 #include "game/ui/core/qv_page.h"
 
+#include <array>
 #include <string>
 
 namespace engine {
@@ -22,8 +23,16 @@ class UITextComponent;
 
 namespace game {
 
+inline constexpr int MenuOpponentLines = 5;
+
 struct QvMenuChoice {
     int track = 0, activity = 0, vehicle = 0, opponents = 0;
+    // What an event's options set: the laps (0: the activity's own), the computer riders'
+    // skill (-1: the game's own) and each opponent's vehicle in grid order (-1: the player's).
+    int laps = 0, skill = -1;
+    std::array<int, MenuOpponentLines> opponentVehicles{-1, -1, -1, -1, -1};
+    // The player's place on the grid (-1: the back).
+    int gridSlot = -1;
     bool operator==(const QvMenuChoice&) const = default;
 };
 
@@ -33,6 +42,9 @@ public:
     virtual ~QvMenuSource() = default;
     virtual int trackCount() const = 0;
     virtual std::string trackName(int track) const = 0;
+    // The name the track's files go by (its folder, or its archive's for a user track), which
+    // names its preview; empty for none.
+    virtual std::string trackFileName(int) const { return {}; }
     virtual int activityCount(int track) const = 0;
     virtual std::string activityName(int track, int activity) const = 0;
     virtual int vehicleCount() const = 0;
@@ -46,6 +58,10 @@ public:
     virtual int activityEvent(int, int) const { return EventNone; }
     // The vehicle's type (0 to 8), -1 when it has none.
     virtual int vehicleType(int) const { return -1; }
+    // Whether the track is one of the player's own (the user tracks).
+    virtual bool userTrack(int) const { return false; }
+    // The laps the track's activity runs by itself.
+    virtual int activityLaps(int, int) const { return 5; }
     // The most computer opponents the choice's race takes (0 for a free ride).
     virtual int maxOpponents(const QvMenuChoice& choice) const = 0;
     // The choice the menu opens with: the last one made.
@@ -164,6 +180,9 @@ public:
     int leaving() const { return leaving_; }
     // The vehicle's stand: a 3D component that shows the chosen vehicle's model turning.
     engine::UIComponent* vehicleStand() const;
+    // The layer of the menu's rows: the page's first that holds them, else its first that is
+    // not a slide show under them.
+    engine::UILayer* menuLayer() const;
     engine::UIContainer* menuList() const;
     // Whether the layer has the menu's list with a row for each of the rows.
     bool hasRows() const;

@@ -20,8 +20,12 @@ struct Key {
     const char* component;
     int code;
 };
-// "Page X": a page's own key along the bottom for the pad's X (its defaults, the jukebox's play).
-constexpr Key Keys[] = {{"Page Back", QvCodeBack}, {"Page Accept", QvCodeAccept}, {"Page X", QvCodeButtonX}};
+// "Page X" and "Page Y": a page's own keys along the bottom for the pad's X (its defaults, the
+// jukebox's play) and Y (the standings' sort).
+constexpr Key Keys[] = {{"Page Back", QvCodeBack},
+                        {"Page Accept", QvCodeAccept},
+                        {"Page X", QvCodeButtonX},
+                        {"Page Y", QvCodeButtonY}};
 
 // A component's bounds where it is drawn: its own, moved by its parents' placing (a popup
 // moves its button list under its message).

@@ -8,6 +8,7 @@
 #include "game/ui/core/qv_ui_globals.h"
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/core/qv_ui_random.h"
+#include "game/ui/layers/qv_background_layers.h"
 #include "game/ui/layers/qv_navigation_layer.h"
 #include "game/ui/pages/qv_pages_event_setup.h"
 #include "game/ui/pages/qv_pages_services.h"
@@ -23,6 +24,10 @@ constexpr const char* EventLine = "Event";
 constexpr const char* TrackLine = "Track";
 constexpr const char* ActivityLine = "Activity Instance";
 constexpr const char* VehicleLine = "Vehicle 1";
+constexpr const char* GroupLine = "Vehicle Group";
+constexpr const char* BikeClassLine = "Qv Bike Classes";
+constexpr const char* PhysicsLine = "Physics Model";
+constexpr const char* PreviewLayer = "QvTrackPreview";
 
 // The text that names an event; the free ride, the big air and the activities of no event
 // have none among the events' own.
@@ -65,6 +70,11 @@ QvMenuSource* QvQuickRacePage::source() const {
     return game ? game->menuSource() : nullptr;
 }
 
+bool QvQuickRacePage::listed(int track) const {
+    const QvMenuSource* s = source();
+    return s && !s->userTrack(track);
+}
+
 std::vector<int> QvQuickRacePage::events() const {
     std::vector<int> out;
     const QvMenuSource* s = source();
@@ -72,7 +82,7 @@ std::vector<int> QvQuickRacePage::events() const {
     for (int e = 0; e <= EventNone; ++e) {
         bool offered = false;
         for (int t = 0; t < s->trackCount() && !offered; ++t)
-            for (int a = 0; a < s->activityCount(t) && !offered; ++a)
+            for (int a = 0; listed(t) && a < s->activityCount(t) && !offered; ++a)
                 offered = s->activityEvent(t, a) == e;
         if (offered) out.push_back(e);
     }
@@ -91,10 +101,49 @@ std::vector<int> QvQuickRacePage::tracksOf(int event) const {
 std::vector<int> QvQuickRacePage::activitiesOf(int track, int event) const {
     std::vector<int> out;
     const QvMenuSource* s = source();
-    if (!s || track < 0 || track >= s->trackCount()) return out;
+    if (!s || track < 0 || track >= s->trackCount() || !listed(track)) return out;
     for (int a = 0; a < s->activityCount(track); ++a)
         if (s->activityEvent(track, a) == event) out.push_back(a);
     return out;
+}
+
+std::vector<int> QvQuickRacePage::groups() const {
+    std::vector<int> types, out;
+    const QvMenuSource* s = source();
+    if (!s) return out;
+    for (int v = 0; v < s->vehicleCount(); ++v) {
+        QvMenuChoice c = choice_;
+        c.vehicle = v;
+        if (s->vehicleType(v) >= 0 && s->vehicleAllowed(c) && s->maxOpponents(c) > 0)
+            types.push_back(s->vehicleType(v));
+    }
+    for (int g = 0; g < QvQuickRaceSelection::NoGroup; ++g)
+        if (std::any_of(types.begin(), types.end(), [g](int t) { return vehicleGroupIncludes(g, t); }))
+            out.push_back(g);
+    return out;
+}
+
+QvMenuChoice QvQuickRacePage::raceChoice(QvUIRandom& random) const {
+    QvMenuChoice c = choice_;
+    c.opponentVehicles.fill(-1);
+    const QvMenuSource* s = source();
+    if (!s) return c;
+    if (group_ == QvQuickRaceSelection::NoGroup) {
+        c.gridSlot = drawPlayerGridPlace(c.opponents + 1, random);
+        return c;
+    }
+    std::vector<int> vehicles;
+    for (int v = 0; v < s->vehicleCount(); ++v) {
+        QvMenuChoice other = choice_;
+        other.vehicle = v;
+        if (vehicleGroupIncludes(group_, s->vehicleType(v)) && s->vehicleAllowed(other) &&
+            s->maxOpponents(other) > 0)
+            vehicles.push_back(v);
+    }
+    for (int i = 0; i < c.opponents && i < MenuOpponentLines; ++i)
+        c.opponentVehicles[std::size_t(i)] = pick(vehicles, -1, random);
+    c.gridSlot = drawPlayerGridPlace(c.opponents + 1, random);
+    return c;
 }
 
 QvQuickRaceSelection QvQuickRacePage::selection() const {
@@ -105,7 +154,7 @@ QvQuickRaceSelection QvQuickRacePage::selection() const {
     const QvMenuSource* s = source();
     const int type = s ? s->vehicleType(choice_.vehicle) : -1;
     out.vehicle1 = type >= 0 && type < VehicleTypeCount ? type : QvQuickRaceSelection::NoVehicle;
-    out.vehicleGroup = vehicleGroupOfType(type);
+    out.vehicleGroup = group_;
     return out;
 }
 
@@ -129,6 +178,16 @@ void QvQuickRacePage::refill() {
     choice_.track = within(tracksOf(event_), choice_.track);
     choice_.activity = within(activitiesOf(choice_.track, event_), choice_.activity);
     choice_ = fitMenuChoice(*s, choice_);
+    // The group follows the vehicle unless one the choice offers was chosen.
+    const std::vector<int> kinds = groups();
+    if (freeRideAlone_ && event_ == EventFreeRide)
+        group_ = QvQuickRaceSelection::NoGroup;
+    else if (std::find(kinds.begin(), kinds.end(), group_) == kinds.end()) {
+        const int own = vehicleGroupOfType(s->vehicleType(choice_.vehicle));
+        group_ = std::find(kinds.begin(), kinds.end(), own) != kinds.end() ? own
+                 : kinds.empty()                                           ? QvQuickRaceSelection::NoGroup
+                                                                           : kinds.back();
+    }
     choice_.opponents = opponents();
 }
 
@@ -141,8 +200,11 @@ void QvQuickRacePage::step(const char* line, int delta) {
         choice_.track = stepIn(tracksOf(event_), choice_.track, delta);
     else if (engine::sameUIName(line, ActivityLine))
         choice_.activity = stepIn(activitiesOf(choice_.track, event_), choice_.activity, delta);
-    else if (engine::sameUIName(line, VehicleLine))
+    else if (engine::sameUIName(line, VehicleLine)) {
         choice_.vehicle = stepMenuVehicle(*s, choice_, delta);
+        group_ = vehicleGroupOfType(s->vehicleType(choice_.vehicle));
+    } else if (engine::sameUIName(line, GroupLine))
+        group_ = stepIn(groups(), group_, delta);
     else
         return;
     refill();
@@ -162,6 +224,9 @@ void QvQuickRacePage::randomize(QvUIRandom& random) {
     for (int v = 0; v < s->vehicleCount(); ++v)
         if (s->vehicleAllowed({choice_.track, choice_.activity, v, 0})) vehicles.push_back(v);
     choice_.vehicle = pick(vehicles, choice_.vehicle, random);
+    group_ = QvQuickRaceSelection::NoGroup;
+    refill();
+    group_ = pick(groups(), group_, random);
     refill();
     show();
 }
@@ -171,7 +236,9 @@ void QvQuickRacePage::beginShow() {
     // Entered from its hub the page starts from the last race's choice; back from the
     // question it keeps its own.
     if (QvMenuSource* s = source(); s && enteredForward) {
-        choice_ = fitMenuChoice(*s, s->lastChoice());
+        // The last race's choice, not an event's options: the quick race sets its own.
+        const QvMenuChoice last = s->lastChoice();
+        choice_ = fitMenuChoice(*s, {last.track, last.activity, last.vehicle, last.opponents});
         event_ = s->trackCount() > 0 ? s->activityEvent(choice_.track, choice_.activity) : EventNone;
     }
     refill();
@@ -193,9 +260,33 @@ void QvQuickRacePage::show() {
     set("Activity Instance Value", any ? s->activityName(choice_.track, choice_.activity) : "-");
     set("Vehicle 1 Value", s->vehicleCount() > 0 ? s->vehicleName(choice_.vehicle) : "-");
     set("Opponents Value", std::to_string(any ? choice_.opponents : 0));
-    platform::trace(platform::TraceLevel::Info, "UI",
-                    "the quick race shows event %d, track %d, activity %d, vehicle %d, %d opponents", event_,
-                    choice_.track, choice_.activity, choice_.vehicle, choice_.opponents);
+    // Our vehicles have neither bike classes nor physics models to choose.
+    const char* na = texts ? texts->getText("STR_NOT_AVAILABLE") : nullptr;
+    set("Qv Bike Classes Value", na ? na : "-");
+    set("Physics Model Value", na ? na : "-");
+    const std::string groupText = "STR_VEHICLE_GROUP_" + std::to_string(group_);
+    const char* groupName =
+        texts && group_ != QvQuickRaceSelection::NoGroup ? texts->getText(groupText.c_str()) : nullptr;
+    set("Vehicle Group Value", groupName ? groupName : na ? na : "-");
+    if (menuList_)
+        for (int i = 0; i < menuList_->childCount(); ++i)
+            if (engine::UIComponent* line = menuList_->getChild(i)) {
+                const bool offered = engine::sameUIName(line->name(), GroupLine) ? groups().size() > 1
+                                     : engine::sameUIName(line->name(), BikeClassLine) ||
+                                             engine::sameUIName(line->name(), PhysicsLine)
+                                         ? false
+                                         : true;
+                line->setSelectable(offered ? 1 : 0);
+                line->setFocusable(offered ? 1 : 0);
+            }
+    platform::trace(
+        platform::TraceLevel::Info, "UI",
+        "the quick race shows event %d, track %d, activity %d, vehicle %d, group %d, %d opponents", event_,
+        choice_.track, choice_.activity, choice_.vehicle, group_, choice_.opponents);
+    // The chosen track's pictures on the page's preview, when it has one.
+    if (auto* preview = dynamic_cast<QvTrackPreviewLayer*>(manager_.findLayer(PreviewLayer)); preview && any)
+        if (const std::string file = s->trackFileName(choice_.track); !file.empty())
+            preview->loadPreview(file.c_str());
 }
 
 void QvQuickRacePage::onLeftRight(engine::UIInputEvent*, int left) {
@@ -222,8 +313,8 @@ void QvQuickRacePage::onPopupResult(QvPagePopup* popup, int result) {
     ui().popPage(0, 0, nullptr);
     if (step != QvQuickRaceStart::StartRace) return;
     if (QvMenuSource* s = source()) {
-        platform::trace(platform::TraceLevel::Info, "UI", "the quick race starts");
-        s->startRace(choice_);
+        platform::trace(platform::TraceLevel::Info, "UI", "the quick race starts in group %d", group_);
+        s->startRace(raceChoice(QvUIRandom::shared()));
     }
 }
 
@@ -252,6 +343,21 @@ void QvQuickRacePage::update(float dt) {
         barRow_ = selected;
         updateNavigationBar();
     }
+}
+
+bool QvCustomTracksPage::listed(int track) const {
+    const QvMenuSource* s = source();
+    return s && s->userTrack(track);
+}
+
+void QvCustomTracksPage::beginShow() {
+    QvQuickRacePage::beginShow();
+    // Entered from its hub the page opens on the free ride when a track of the player's has one.
+    if (!enteredForward) return;
+    const std::vector<int> offered = events();
+    if (std::find(offered.begin(), offered.end(), int(EventFreeRide)) == offered.end()) return;
+    while (event_ != EventFreeRide)
+        step("Event", 1);
 }
 
 } // namespace game

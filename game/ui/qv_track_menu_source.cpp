@@ -38,6 +38,11 @@ const QvActivityInfo* QvTrackMenuSource::activity(int t, int a) const {
     return info && a >= 0 && a < info->getActivityCount() ? &info->activities[std::size_t(a)] : nullptr;
 }
 
+std::string QvTrackMenuSource::trackFileName(int t) const {
+    const QvTrackInfo* info = track(t);
+    return info ? info->name : std::string();
+}
+
 std::string QvTrackMenuSource::trackName(int t) const {
     const QvTrackInfo* info = track(t);
     if (!info) return "-";
@@ -95,6 +100,15 @@ int QvTrackMenuSource::vehicleType(int v) const {
     return kind ? kind->type : -1;
 }
 
+bool QvTrackMenuSource::userTrack(int t) const {
+    return t >= stock_.trackCount() && track(t) != nullptr;
+}
+
+int QvTrackMenuSource::activityLaps(int t, int a) const {
+    const QvActivityInfo* info = activity(t, a);
+    return info ? info->settings.laps : 0;
+}
+
 int QvTrackMenuSource::maxOpponents(const QvMenuChoice& choice) const {
     const QvActivityInfo* info = activity(choice.track, choice.activity);
     if (!info || info->type == ActivityFreeRide) return 0;
@@ -118,6 +132,17 @@ bool applyMenuChoice(const QvTrackMenuSource& source, const QvMenuChoice& choice
     race.activity = activity->name;
     race.vehicle = vehicle->key.empty() ? vehicle->name : vehicle->key;
     race.opponents = std::clamp(choice.opponents, 0, source.maxOpponents(choice));
+    // The race keeps its own laps and skill unless the choice sets them.
+    if (choice.laps > 0) race.laps = choice.laps;
+    if (choice.skill >= 0) race.computerSkill = std::min(choice.skill, 100);
+    race.playerGridSlot = std::clamp(choice.gridSlot, -1, race.opponents);
+    race.opponentVehicles.clear();
+    for (const int v : choice.opponentVehicles) {
+        const QvMenuVehicle* other = source.vehicle(v);
+        race.opponentVehicles.push_back(!other               ? std::string()
+                                        : other->key.empty() ? other->name
+                                                             : other->key);
+    }
     return true;
 }
 

@@ -39,6 +39,7 @@ public:
 
     int trackCount() const override;
     std::string trackName(int track) const override;
+    std::string trackFileName(int track) const override;
     int activityCount(int track) const override;
     std::string activityName(int track, int activity) const override;
     int vehicleCount() const override { return int(vehicles_.size()); }
@@ -48,6 +49,8 @@ public:
     bool vehicleAllowed(const QvMenuChoice& choice) const override;
     int activityEvent(int track, int activity) const override;
     int vehicleType(int vehicle) const override;
+    bool userTrack(int track) const override;
+    int activityLaps(int track, int activity) const override;
     // None for an aircraft, a free ride or a track without activities.
     int maxOpponents(const QvMenuChoice& choice) const override;
     QvMenuChoice lastChoice() const override { return last_; }

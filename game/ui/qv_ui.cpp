@@ -272,7 +272,11 @@ std::unique_ptr<QvGameUI> QvUI::make(QvGame& game) {
                             menu->lastChoice().opponents);
         }
         QvUI* self = ui.get();
-        menu->onStart = [&game, menu, self](const QvMenuChoice& choice) {
+        // An event's laps and skill hold for its race alone: the next takes the game's own.
+        menu->onStart = [&game, menu, self, laps = game.race.laps,
+                         skill = game.race.computerSkill](const QvMenuChoice& choice) {
+            game.race.laps = laps;
+            game.race.computerSkill = skill;
             if (!applyMenuChoice(*menu, choice, game.race)) return;
             self->seasonRace_ = nullptr;
             platform::trace(platform::TraceLevel::Info, "UI", "race started from the menu");
@@ -337,12 +341,20 @@ std::unique_ptr<QvGameUI> QvUI::make(QvGame& game) {
         pages.canRaceSeason = [seasonChoice](const QvChampionship& season) {
             return seasonChoice(season).has_value();
         };
-        pages.startSeasonRace = [&game, menu, seasonChoice, self](QvChampionship& season) {
+        pages.startSeasonRace = [&game, menu, seasonChoice, self, laps = game.race.laps,
+                                 skill = game.race.computerSkill](QvChampionship& season) {
             const std::optional<QvMenuChoice> choice = seasonChoice(season);
+            game.race.laps = laps;
+            game.race.computerSkill = skill;
             if (!choice || !applyMenuChoice(*menu, *choice, game.race)) return;
             self->seasonRace_ = &season;
-            platform::trace(platform::TraceLevel::Info, "UI", "the week %d race of a season started on %s",
-                            season.week, menu->trackName(choice->track).c_str());
+            const QvSeasonRaceSettings settings = seasonRaceSettings(season);
+            game.race.laps = settings.laps;
+            game.race.computerSkill = settings.computerSkill;
+            platform::trace(platform::TraceLevel::Info, "UI",
+                            "the week %d race of a season started on %s: %d laps, opponents' skill %d",
+                            season.week, menu->trackName(choice->track).c_str(), settings.laps,
+                            settings.computerSkill);
             game.race.races = 1;
             game.race.envFolder = RaceSetup::StockFolder;
             game.requestState(QvFrameStates::StateFrontEndToRace);
@@ -409,9 +421,13 @@ std::string QvUI::workingPagesProblem(const std::string& interfaceName, const st
                 return "UI\\" + manager_->layerTypeAt(row) + ".lyr: the layer of the page \"" + name +
                        "\" did not load: it is damaged or missing";
         }
-        if (auto* menu = dynamic_cast<QvPageMainMenu*>(page); menu && !menu->hasRows())
-            return "UI\\" + manager_->layerTypeAt(page->layerRow(0)) + ".lyr: the page \"" + name +
+        if (auto* menu = dynamic_cast<QvPageMainMenu*>(page); menu && !menu->hasRows()) {
+            int at = 0;
+            while (at + 1 < page->layerCount() && page->getLayer(at) != menu->menuLayer())
+                ++at;
+            return "UI\\" + manager_->layerTypeAt(page->layerRow(at)) + ".lyr: the page \"" + name +
                    "\" has no rows to choose from";
+        }
     }
     return {};
 }
@@ -494,7 +510,22 @@ bool QvUI::loadUI(int mode, const std::string& group, const std::string& firstPa
     // The jukebox's panel lies under every page but the splash screens.
     if (!firstPage.empty() && !containsNoCase(firstPage, "Splash") && manager_->findPage(PersistentJukebox))
         manager_->pushPage(PersistentJukebox, 0);
-    if (!firstPage.empty()) manager_->pushPage(firstPage, 0);
+    // Back from a season's week the menus open on its standings at the week raced, whose Back
+    // leads to the page the menus would have opened on.
+    std::string opening = firstPage;
+    if (QvChampionship* season = std::exchange(seasonBooked_, nullptr);
+        season && engine::sameUIName(firstPage, QvPageMainMenu::PageName)) {
+        const char* standings = season->type == QvChampionship::SuperCross
+                                    ? QvChampStandingsSupercross::PageName
+                                    : QvChampStandingsNationals::PageName;
+        if (auto* page = dynamic_cast<QvChampStandings*>(manager_->findPage(standings))) {
+            QvChampionship::setCurrentChampionship(season);
+            page->openOnLatestWeek = true;
+            page->previousPage = firstPage;
+            opening = standings;
+        }
+    }
+    if (!opening.empty()) manager_->pushPage(opening, 0);
     // The pages left for the race return where they came from.
     manager_->setPageHistory(std::move(pageHistory_));
     manager_->applyPageHistory();
@@ -663,6 +694,7 @@ void QvUI::raceOver(QvWorld* world) {
             if (results_.racers[i].localHuman) {
                 const int week = season->week;
                 if (season->bookWeekRace(int(i))) {
+                    seasonBooked_ = season;
                     const QvChampionshipRider* me = season->player();
                     platform::trace(platform::TraceLevel::Info, "UI",
                                     "the season's week %d booked: place %d, %d points, now week %d", week,
@@ -781,6 +813,10 @@ bool QvUI::resultsShown() const {
     }
     // Coming until it has been up; gone once it went.
     return !resultsSeen_ && manager_->resultsPending();
+}
+
+bool QvUI::resultsPageUp() const {
+    return resultsDue_ && uiLoaded_ && raceLink_ && pageOnStack(QvPageRaceResults::PageName);
 }
 
 // The rows as the page wrote them, told on the log: the tests read what the player sees.

@@ -71,6 +71,7 @@ public:
     // The results page of the race's last results, when the race's kind and mode have one.
     void raceOver(QvWorld* world) override;
     bool resultsShown() const override;
+    bool resultsPageUp() const override;
     bool resultsTouched() const override { return resultsTouched_; }
     // The race the manager and the pause pages read while a race interface is up.
     QvUIRace* raceLink() const { return raceLink_.get(); }
@@ -191,6 +192,8 @@ private:
     // The season whose week the race running races (set by the championship pages' start,
     // cleared by the menu's own start): its end books the player's place into the season.
     QvChampionship* seasonRace_ = nullptr;
+    // A season whose week was just booked: the front end opens its standings on that week.
+    QvChampionship* seasonBooked_ = nullptr;
     QvUIActivityRecord resultsRecord_;
     bool resultsDue_ = false;
     mutable bool resultsSeen_ = false;

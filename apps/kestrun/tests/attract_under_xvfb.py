@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 # The attract movie, played on an X server of its own (run under `xvfb-run`): half a minute
 # without a key on the title brings the movie of a race over the whole screen, moving; a key
-# ends it and the main menu comes.
+# ends it and the main menu comes. Then the training movies from Extras.
 #   attract_under_xvfb.py <kestrun> <xwd-to-png> [folder for the pictures]
 import os
 import sys
@@ -44,8 +44,24 @@ try:
     game.wait_for('Attract.bik opens', 1)
     if game.log().count('Attract.bik opens') != 1:
         game.fail('the movie opened again')
+    # Extras' last row, the training movies: the menu of them, the air race's over the whole
+    # screen, Back to the menu.
+    game.key('Up', 'Up', 'Return')
+    game.wait_for('the page Extras takes its keys', 10)
+    game.key('Up', 'Return')
+    game.wait_for('the page Training shows: Training | Every movie | Lap race: the valley | Stadium: the arena | '
+                  'Air race: the pylons', 10)
+    game.wait_until('training', lambda s: not sky_and_ground(s) and s.count(s.ui_box((60, 180, 330, 290)),
+                                                                                lambda r, g, b: r > 100, step=2) > 40,
+                    5, 'no training menu drawn')
+    game.key('Up', 'Return')
+    game.wait_for('Training_AirRace.bik opens', 10)
+    game.wait_until('training-air-race', sky_and_ground, 10, 'no air race over the whole screen')
+    game.key('Escape')
+    game.wait_for('the page Training takes its keys', 10, count=2)
+    game.wait_until('training-after', lambda s: not sky_and_ground(s), 5, 'the movie still over the training menu')
     game.stop()
     print('ok: the attract movie came after the title stood idle, moved over the whole screen and gave way '
-          'to the main menu at a key')
+          'to the main menu at a key; the training menu played the air race and Back left it')
 finally:
     game.close()

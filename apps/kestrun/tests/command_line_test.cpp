@@ -43,8 +43,18 @@ TEST(CommandLine, OptionsSetUpTheRace) {
     EXPECT_EQ(game.seed, 77u);
     EXPECT_EQ(game.screenshotFile, (std::filesystem::current_path() / "shot.tga").string());
     EXPECT_EQ(game.screenshotFrame, 30);
+    EXPECT_FALSE(game.screenshotAtResults);
     EXPECT_TRUE(game.race.printStateHash);
     EXPECT_EQ(game.race.activity, "FreeRide");
+
+    // The results page's first frame instead of a number; the last of the two told wins.
+    game::QvGame atResults;
+    ASSERT_TRUE(parse({"--screenshot", "shot.tga", "--frames", "results"}, atResults, error)) << error;
+    EXPECT_TRUE(atResults.screenshotAtResults);
+    ASSERT_TRUE(parse({"--frames", "results", "--frames", "9"}, atResults, error)) << error;
+    EXPECT_FALSE(atResults.screenshotAtResults);
+    EXPECT_EQ(atResults.screenshotFrame, 9);
+    EXPECT_FALSE(parse({"--frames", "result"}, atResults, error)) << "only the page's word";
 
     game::QvGame plain;
     ASSERT_TRUE(parse({}, plain, error));

@@ -7,8 +7,10 @@
 # captured with `xwd -root` once the game says it is on top and checked: lit, with text on
 # it, not the page before, and none of the texts the game tells it shows a raw text id.
 # Multiplayer's ways this build cannot take must say so on their page; the store answers a
-# purchase in its popup. At the end a mix accepted on the audio options and the cars' season
-# begun are there again after the game is quit and started anew.
+# purchase in its popup; the cars' season begun shows its standings, sorted by the pad's Y. At
+# the end a mix accepted on the audio options and the cars' season begun are there again after
+# the game is quit and started anew, and an event set up page by page from the extras' hub is
+# raced.
 #   front_end_walk_under_xvfb.py [--lan] [--pad] <kestrun> <xwd-to-png script> [pictures folder]
 # --lan: the game runs on a private network of its own (the test's namespace), where it may
 # look for LAN games; without it the walk leaves the LAN search alone. --pad: a game
@@ -32,14 +34,14 @@ game = Game(args[0], args[1], keep, pad=use_pad)
 fail, wait_for, xdo = game.fail, game.wait_for, game.xdo
 
 # Where things are drawn on the 640 x 480 interface: the main menu's rows 30 apart from y 100
-# (their bars from x 70 to 350), a hub's 40 apart from y 130 (names from x 80), and the Back
-# key at the bottom left.
+# (their bars from x 70 to 350), a hub's 40 apart from y 130 (names from x 80; the extras'
+# nine from y 100), and the Back key at the bottom left.
 def menu_row_y(row):
     return 100 + 30 * row
 
 
-def hub_row_y(row):
-    return 130 + 40 * row
+def hub_row_y(row, hub=None):
+    return (100 if hub == 'Extras' else 130) + 40 * row
 
 
 BACK_KEY = (80, 457)
@@ -50,7 +52,9 @@ BACK_KEY = (80, 457)
 CONTROLS = ['Controller Presets', 'Control mappings', ('Stunt Mapping Vehicle', ['Stunt Mappings Config'])]
 OPTIONS = ['Game Settings', 'Video options', 'Audio Options', ('Controller Settings', CONTROLS)]
 AUDIO_ROW = 2
-EXTRAS = ['Cheat Codes', 'Credits', 'Game Statistics', 'Hall of Fame', 'Juke Box', 'Quick Race']
+EXTRAS = ['Cheat Codes', 'Credits', 'Game Statistics', 'Hall of Fame', 'Juke Box', 'Quick Race', 'Event Type',
+          'Custom Tracks']
+EVENT_ROW = 6
 # The championships' hub: the nationals' and the supercross seasons, the challenges, the awards.
 CHAMPIONSHIPS = ['Champ Continue', 'Champ Continue', 'Challenge List', 'Awards']
 MENU = [(5, 'Championships', CHAMPIONSHIPS), (6, 'Store', 'store'), (7, 'Multiplayer Type', 'multiplayer'),
@@ -60,6 +64,9 @@ MENU = [(5, 'Championships', CHAMPIONSHIPS), (6, 'Store', 'store'), (7, 'Multipl
 PAD_X = {'Control mappings': 'Default mappings', 'Stunt Mappings Config': 'Default stunts',
          'Juke Box': 'the jukebox plays song 1'}
 PAD_X_KEY = 'c'
+# The menus' key of the pad's Y: the standings' sort; the header of the names it lights first.
+PAD_Y_KEY = 'x'
+STANDINGS_NAME_HEADER = (172, 114, 236, 134)
 # The profile page's rows of the name pages.
 PROFILE_SAVE, PROFILE_CREATE = 1, 3
 # Multiplayer Type's rows: split screen and online are not in this build and say so; the
@@ -208,7 +215,7 @@ class Walk:
         for i, sub in enumerate(rows):
             sub, subrows = sub if isinstance(sub, tuple) else (sub, None)
             at = self.hub_to(at, i)
-            self.go(sub, lambda: self.accept_row(150, hub_row_y(i)), '%s-%s' % (name, sub))
+            self.go(sub, lambda: self.accept_row(150, hub_row_y(i, page)), '%s-%s' % (name, sub))
             if sub in PAD_X and not self.mouse and not use_pad:
                 self.pad_x(sub, ('%s-%s' % (name, sub)).replace(' ', '-'))
             if subrows:
@@ -411,9 +418,63 @@ def season(walk):
     if 'Week 1' not in week or 'Valley' not in week:
         fail('the season\'s first week is not told: %s' % week)
     print('ok: the cars\' season begun at week 1: %s' % week)
+    # Its standings, the week's page's last row (Up from the first wraps there): week 1 not raced
+    # yet; X sorts by the riders' names, whose header is lit then; Back returns to the week.
+    walk.go('National Standings', lambda: game.key('Up', 'Return'), 'season-standings')
+    table = shows_line('National Standings')
+    if not all(t in table for t in ('National standings', 'Week 1', 'Not yet raced', 'Rider')):
+        fail('the season\'s standings are not told: %s' % table)
+    if use_pad:
+        game.pad('y')
+    else:
+        game.key(PAD_Y_KEY)
+    game.wait_until('season-standings-by-name',
+                    lambda s: s.count(s.ui_box(STANDINGS_NAME_HEADER), lambda r, g, b: b > r + 40 and b > 150) > 8,
+                    15, 'the names\' header is not lit by the sort')
+    print('ok: the standings of week 1, sorted by the names')
+    walk.back('Champ Options', 'season-standings-back')
     walk.back('Champ Continue', 'season-back')
     walk.back('Championships', 'season-back-hub')
     walk.back('Main Menu', 'season-back-menu')
+
+
+def event(walk, race=False):
+    """An event set up page by page from the extras' hub: a race, the first event the tracks
+    hold, its first activity, the options (a car's three opponents) and the opponents'
+    vehicles; back through each page to the event type, then the free rides' activities, and
+    out to the menu. With race, "Start Event" races the event set up: its race is drawn."""
+    walk.menu_to(10)
+    walk.go('Extras', lambda: game.key('Return'), 'event-hub')
+    walk.hub_to(0, EVENT_ROW)
+    walk.go('Event Type', lambda: game.key('Return'), 'event-type')
+    walk.go('Event Selection', lambda: game.key('Return'), 'event-selection')
+    walk.go('Activity Selection', lambda: game.key('Return'), 'event-activity')
+    walk.go('Event Options', lambda: game.key('Return'), 'event-options')
+    options = shows_line('Event Options')
+    if 'Opponents | 3 |' not in options:
+        fail('a car\'s event does not offer three opponents: %s' % options)
+    walk.go('Opponent Vehicles', lambda: game.key('Down', 'Down', 'Down', 'Return'), 'event-opponents')
+    if race:
+        starts, frames = told('the event starts: '), told("the race's first frame drawn")
+        # "Start Event" is the last line: up from the first, round the list.
+        game.key('Up', 'Return')
+        wait_for('the event starts: ', 20, count=starts + 1)
+        wait_for("the race's first frame drawn", 90, count=frames + 1)
+        time.sleep(2.0)
+        drawn = game.shot('event-race')
+        lit = drawn.count((0, 0, drawn.w, drawn.h), lambda r, g, b: r + g + b > 90, 8)
+        if lit < 200:
+            fail('the event\'s race is not drawn (%d lit)' % lit)
+        print('ok: the event set up races: %s' % [l for l in game.log().splitlines() if 'the event starts' in l][-1])
+        return
+    walk.back('Event Options', 'event-back-to-options')
+    walk.back('Activity Selection', 'event-back-to-activity')
+    walk.back('Event Selection', 'event-back-to-event')
+    walk.back('Event Type', 'event-back-to-type')
+    walk.go('Activity Selection', lambda: game.key('Down', 'Return'), 'event-free-ride')
+    walk.back('Event Type', 'event-back-from-free-ride')
+    walk.back('Extras', 'event-back-hub')
+    walk.back('Main Menu', 'event-back-menu')
 
 
 try:
@@ -429,6 +490,8 @@ try:
     keys.run()
     customize(keys)
     season(keys)
+    if not use_pad:
+        event(keys)
     if not use_pad:
         mouse = Walk(mouse=True)
         mouse.before, mouse.title, mouse.screen = keys.before, keys.title, keys.screen
@@ -479,6 +542,11 @@ try:
     if told('the page Popup shows: ') > popups or 'Week 1' not in shows_line('Champ Options'):
         fail('the season begun before the restart is not kept: %s' % shows_line('Champ Options'))
     print('ok: the season begun is kept after a restart')
+    if not use_pad:
+        again.back('Champ Continue', 'again-season-back')
+        again.back('Championships', 'again-season-back-hub')
+        again.back('Main Menu', 'again-season-back-menu')
+        event(again, race=True)
     print('ok: %d pages reached and left, %d pictures, exit 0' % (len(visited), game.shots))
 finally:
     game.close()

@@ -55,20 +55,25 @@ def dark(r, g, b):
     return r + g + b < 60
 
 
+# The menu's background pictures are drawn at a third of their light: dim beside the race's.
+def dim(r, g, b):
+    return r + g + b < 200
+
+
 def yellow(r, g, b):
     return r > 180 and g > 120 and b < 110
 
 
 # The menu at 1024x768: the title top left, the rows' names in a column (the race's four
 # choices and Start, the pages' rows, Quit), the choices' values beside them, the hint along
-# the bottom, the selected row's name in yellow.
+# the bottom, the selected row's name in yellow, the stand's side dim over the background.
 ROWS_Y = [160 + 48 * row for row in range(12)]
 START, QUIT = 4, 11
 
 
 def is_menu(s):
     return (s.count((60, 60, 300, 115), bright) > 100 and s.count((120, 145, 290, 705), lit) > 150 and
-            s.count((320, 145, 560, 320), lit) > 100 and s.count((240, 725, 790, 760), lit) > 100 and s.count((600, 150, 1000, 700), dark) > 20000)
+            s.count((320, 145, 560, 320), lit) > 100 and s.count((240, 725, 790, 760), lit) > 100 and s.count((600, 150, 1000, 700), dim) > 40000)
 
 
 def selected_row(s):
@@ -121,9 +126,14 @@ def check_menu(name, row, within=15):
         time.sleep(0.5)
 
 
-# The track's value as drawn: which pixels of its box are lit.
+# The track's value as drawn: which pixels of its box are bright. The letters' soft edges take
+# their light from the slide show under them, so two drawings of one value may differ in a few.
 def track_value(s):
-    return tuple(lit(*s.pixel(x, y)) for y in range(142, 180, 2) for x in range(318, 560, 2))
+    return tuple(bright(*s.pixel(x, y)) for y in range(142, 180, 2) for x in range(318, 560, 2))
+
+
+def same_value(a, b):
+    return sum(1 for x, y in zip(a, b) if x != y) < 40
 
 
 def check_race(name, track):
@@ -233,11 +243,11 @@ try:
         wait_for('back to the menu', 30, count=2 * round + 2)
         wait_for('Race 1 on Arena', 5, count=round + 1, output=True)
         arena = track_value(check_menu('back-arena-%d' % round, 0))
-        if arena == valley:
+        if same_value(arena, valley):
             fail('back from the arena, the menu does not show the arena chosen')
         if round == 0:
             first_valley, first_arena = valley, arena
-        elif (valley, arena) != (first_valley, first_arena):
+        elif not same_value(valley, first_valley) or not same_value(arena, first_arena):
             fail('the second round shows other choices than the first')
         # Left goes back to the Valley for the next round.
         key('Left')

@@ -48,7 +48,11 @@ PAGES = [
     'Cheat Codes',
     'Credits',
     'Game Statistics',
+    # The quick race: the chosen track's preview beside its rows.
+    'Quick Race',
 ]
+# Where the quick race's track preview stands on the interface.
+PREVIEW_BOX = (404, 120, 600, 267)
 
 game = Game(program, converter, keep,
             extra=lambda work: {'KESTRUN_TEST_PAGES': '|'.join(PAGES), 'KESTRUN_TEST_PAGES_STEP': work + '/step'})
@@ -81,6 +85,19 @@ try:
         if before and changed < 100:
             game.fail('%s: the page looks like the one before (%d samples changed)' % (page, changed))
         print('ok: %s (%d lit, %d bright, %d changed of %d samples)' % (page, lit, text, changed, len(picture)))
+        if page == 'Quick Race':
+            # The track's picture, drawn from the track: many colours, the sky's and the ground's,
+            # across the whole of its place.
+            game.wait_for('the track preview shows Valley', 10)
+            time.sleep(0.3)
+            shot = game.shot('Quick_Race_preview')
+            x0, y0, x1, y1 = shot.ui_box(PREVIEW_BOX)
+            colours = set(shot.pixel(x, y) for y in range(y0, y1, 3) for x in range(x0, x1, 3))
+            lit = shot.count((x0, y0, x1, y1), lambda r, g, b: r + g + b > 60, 3)
+            area = len(range(y0, y1, 3)) * len(range(x0, x1, 3))
+            if len(colours) < 200 or lit < area * 0.9:
+                game.fail('Quick Race: no track preview drawn (%d colours, %d of %d lit)' % (len(colours), lit, area))
+            print('ok: Quick Race shows its track preview (%d colours, %d of %d lit)' % (len(colours), lit, area))
         if page == 'Network Chat':
             # The chat's keyboard takes the PC's keys: the line typed shows above the key rows.
             game.xdo('type', '--delay', '80', 'hi there')

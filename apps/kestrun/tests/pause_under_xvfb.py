@@ -4,10 +4,12 @@
 # still under it (the picture outside the menu and the lap time do not change), Esc resumes it;
 # the pad's Start (the game's scripted pad on standard input) pauses it again, Restart and Yes
 # run the race from the grid, the options' pages open and go back one by one, the race's options
-# start it again with a lap more, the track's other activities and the pages to another track's
+# load it again with an opponent and a lap more, the track's other activities and the pages to another track's
 # event open and go back, the free ride loads the race again in the track's free ride, then Quit
-# and No come back to the pause menu, Quit and Yes go back to the menu; a ghost race saves its lap's ghost under a name typed on the keyboard (the
-# pad, the mouse and the PC keyboard), loads it from the list and deletes it. The pause menu is
+# and No come back to the pause menu (the free ride's "quit activity" drawn darker: it cannot be
+# chosen), Quit and Yes go back to the menu; a ghost race lists its other activities, saves its
+# lap's ghost under a name typed on the keyboard (the pad, the mouse and the PC keyboard), loads
+# it from the list (its event named below it) and deletes it. The pause menu is
 # checked as drawn: its dark panel in the middle of the
 # screen where the race was lighter before the pause, its title and lines centred on it, the
 # chosen line in the highlight and the others dim.
@@ -55,12 +57,15 @@ def near(colour, tolerance=16):
 
 # The interface's style sheet: the title's plain colour, the lines' dim and hot (the highlight).
 plain, dim, hot = near((240, 240, 232)), near((190, 190, 180)), near((255, 196, 64))
+# A line that cannot be chosen: darker than the dim ones.
+unselectable = near((104, 104, 98), 12)
 text_plain = near((240, 240, 232), 3)
 
 PAGES = {
     'menu': ((180, 128, 460, 410), plain, [222 + 24 * i for i in range(8)]),
     'question': ((100, 128, 540, 352), hot, [266, 306]),
-    'ghost': ((140, 128, 500, 404), plain, [228 + 32 * i for i in range(6)]),
+    # Resume, restart, without the ghost, its options, other activity, options, quit.
+    'ghost': ((140, 128, 500, 404), plain, [218 + 28 * i for i in range(7)]),
     'options': ((180, 128, 460, 392), plain, [236, 276, 316, 356]),
     'ghost options': ((180, 128, 460, 352), plain, [236, 276, 316]),
     # A lap race's HUD has seven of the overlays, their rows closed up 25 apart.
@@ -73,6 +78,8 @@ PAGES = {
     'race options': ((100, 128, 540, 392), plain, [236 + 25 * i for i in range(4)]),
     # The valley's other activities for the buggy: its free ride, ghost race and waypoints.
     'choose activity': ((120, 128, 520, 412), plain, [236, 266, 296]),
+    # A ghost race's: the first of them checked.
+    'ghost choose activity': ((120, 128, 520, 412), plain, [236]),
     # Another track's event for the buggy: racing and the free ride (no freestyle event); the
     # racing events of the two tracks; the arena, the one track of supercross; its options.
     'event type': ((120, 128, 520, 296), plain, [236, 261]),
@@ -80,8 +87,13 @@ PAGES = {
     'track selection': ((120, 128, 520, 412), plain, [236]),
     'event options': ((120, 128, 520, 272), plain, [236]),
     # The saved ghosts of the track and racer: one saved.
-    'ghost list': ((120, 128, 520, 412), plain, [212]),
+    'ghost list': ((120, 128, 520, 440), plain, [212]),
 }
+# By page, the lines that cannot be chosen now (drawn darker than the others); set as the race
+# goes.
+BARRED = {}
+# The chosen ghost's event, below its track: the row of its text.
+GHOST_EVENT_ROW = (388, 412)
 MENU_PANEL = PAGES['menu'][0]
 
 
@@ -100,11 +112,11 @@ def dark_share(s, box):
     return s.count(b, darkish) / total
 
 
-def text_span(s, before, row, test):
+def text_span(s, before, row, test, span=(0, 640)):
     """The leftmost and rightmost interface x of the row's pixels of the page's text (passing the
-    test where the picture before the pause did not: the HUD's own texts stay out), and their
-    count."""
-    x0, y0, x1, y1 = screen(s, (0, row[0], 640, row[1]))
+    test where the picture before the pause did not: the HUD's own texts stay out) between the
+    span's two x, and their count."""
+    x0, y0, x1, y1 = screen(s, (span[0], row[0], span[1], row[1]))
     xs = [x for y in range(y0, y1, 2) for x in range(x0, x1, 2)
           if test(*s.pixel(x, y)) and not test(*before.pixel(x, y))]
     if not xs:
@@ -124,8 +136,18 @@ def panel_fault(s, before, panel):
     return None
 
 
+# How far past its panel a text is looked for: a text running past it reaches into this margin,
+# while a racer beside the panel (an opponent on the grid, shaking a pixel since the picture
+# before the pause) stays out of it.
+MARGIN = 8
+
+
+def by_panel(panel):
+    return panel[0] - MARGIN, panel[2] + MARGIN
+
+
 def centring_fault(s, before, panel, row, test, what, least=20):
-    left, right, n = text_span(s, before, row, test)
+    left, right, n = text_span(s, before, row, test, by_panel(panel))
     if n < least:
         return 'no %s drawn (%d pixels)' % (what, n)
     if left < panel[0] or right > panel[2]:
@@ -139,17 +161,27 @@ def line_row(y):
     return y - 12, y + 12
 
 
-def page_fault(s, before, panel, title, lines, line):
+def page_fault(s, before, panel, title, lines, line, barred=()):
     """A pause page as laid out: its panel, its title and lines centred, the line chosen alone in
-    the highlight, the others dim."""
+    the highlight, the others dim; a barred line darker, with nothing of it dim."""
     faults = [panel_fault(s, before, panel), centring_fault(s, before, panel, TITLE_ROW, title, 'the title')]
     for i, y in enumerate(lines):
+        if i in barred and i != line:
+            # Its grey is the race's own at the panel's edge: looked for inside the panel only.
+            left, right, n = text_span(s, before, line_row(y), unselectable, (panel[0] + 6, panel[2] - 6))
+            if n < 20:
+                faults.append('barred line %d not drawn darker (%d pixels)' % (i + 1, n))
+            elif abs((left + right) / 2.0 - (panel[0] + panel[2]) / 2.0) > 12:
+                faults.append('barred line %d is not centred on its panel (%d to %d)' % (i + 1, left, right))
+            if text_span(s, before, line_row(y), dim, by_panel(panel))[2] >= 15:
+                faults.append('barred line %d is drawn like the others' % (i + 1))
+            continue
         faults.append(centring_fault(s, before, panel, line_row(y), hot if i == line else dim, 'line %d' % (i + 1)))
         if i != line:
             # Highlighted: lit across the line's width (the start board over the middle of the
             # race crosses a line as a narrow column at most).
-            left, right, n = text_span(s, before, line_row(y), hot)
-            dim_left, dim_right, dim_n = text_span(s, before, line_row(y), dim)
+            left, right, n = text_span(s, before, line_row(y), hot, by_panel(panel))
+            dim_left, dim_right, dim_n = text_span(s, before, line_row(y), dim, by_panel(panel))
             if n >= 15 and (dim_n < 15 or right - left >= 0.6 * (dim_right - dim_left)):
                 faults.append('line %d is highlighted too' % (i + 1))
     faults = [f for f in faults if f]
@@ -159,7 +191,7 @@ def page_fault(s, before, panel, title, lines, line):
 def shown(name, page, before, line, seconds=20):
     """Captures until the page is on the screen as it should be, the line chosen."""
     def fault(s):
-        return page_fault(s, before, *PAGES[page], line)
+        return page_fault(s, before, *PAGES[page], line, BARRED.get(page, ()))
     return game.wait_until(name, lambda s: fault(s) is None, seconds, fault)
 
 
@@ -217,7 +249,7 @@ def running_picture(name, seconds=60):
 
 def line_chosen(s, page, before):
     for i in range(len(PAGES[page][2])):
-        if page_fault(s, before, *PAGES[page], i) is None:
+        if page_fault(s, before, *PAGES[page], i, BARRED.get(page, ())) is None:
             return i
     return None
 
@@ -310,8 +342,8 @@ try:
     game.xdo('key', 'Escape')
     game.wait_for('the race resumed', 10, count=4)
     before = running_picture('resumed-after-options')
-    # The race's options: a lap more, and Yes starts the race again from the grid with it, its
-    # racers made again; the HUD counts the laps asked.
+    # The race's options: an opponent and a lap more, and Yes loads the race again with them;
+    # the HUD counts the laps asked and places the opponent.
     game.xdo('key', 'Escape')
     pauses += 1
     paused_picture('paused-for-race-options', before)
@@ -319,7 +351,14 @@ try:
     shown('race-options-chosen', 'menu', before, 2)
     game.xdo('key', 'Return')
     shown('race-options', 'race options', before, 0)
-    game.key('Down', 'Down', gap=0.25)
+    # The race from the menu has no opponents: one more, and the race is loaded again with it.
+    game.key('Down', gap=0.25)
+    opponents_shown = shown('race-options-opponents', 'race options', before, 1)
+    game.xdo('key', 'Right')
+    opponents_value = screen(opponents_shown, (420, 249, 500, 273))
+    game.wait_until('race-options-more-opponents', lambda s: changed(opponents_shown, s, opponents_value) > 0, 10,
+                    'the opponents did not change')
+    game.key('Down', gap=0.25)
     laps_shown = shown('race-options-laps', 'race options', before, 2)
     game.xdo('key', 'Right')
     # The laps' value, right on its row, shows one more before the page takes it.
@@ -331,8 +370,8 @@ try:
     game.xdo('key', 'Up')
     shown('race-options-yes', 'question', before, 0)
     game.xdo('key', 'Return')
-    game.wait_for('the race again from the grid, its racers made again: 4 laps', 20)
-    game.wait_for('the race resumed', 10, count=5)
+    game.wait_for('the race loads again with 1 opponents', 20)
+    game.wait_for("the race's first frame drawn", 90, count=2)
     before = running_picture('restarted-with-options')
     # The HUD counts the four laps: the lap count's box lit otherwise than before the restart.
     lap_count = screen(before, (12, 36, 120, 92))
@@ -376,10 +415,12 @@ try:
     shown('free-ride-yes', 'question', before, 0)
     game.xdo('key', 'Return')
     game.wait_for('the race loads FreeRide on Valley', 10)
-    game.wait_for("the race's first frame drawn", 90, count=2)
+    game.wait_for("the race's first frame drawn", 90, count=3)
     before = game.wait_until('free-ride', lambda s: dark_share(s, inset(MENU_PANEL, 6)) < 0.5, 20,
                              'the pause menu is still up')
-    # Quit, then No: the pause menu again; Quit, then Yes: the menu.
+    # Quit, then No: the pause menu again; Quit, then Yes: the menu. The free ride has no
+    # activity of its own to quit: that line is drawn darker.
+    BARRED['menu'] = {4}
     game.xdo('key', 'Escape')
     pauses += 1
     paused_picture('paused-to-quit', before)
@@ -505,7 +546,14 @@ try:
     game.xdo('key', 'Escape')
     game.wait_for('the race paused under Pause Main Ghost', 20)
     shown('ghost-lap-paused', 'ghost', before, 0)
-    move_to('ghost-lap-options-chosen', 'ghost', before, 3)
+    # Its other activities: those a ghost can race and the free ride; Esc comes back.
+    move_to('ghost-other-activity-chosen', 'ghost', before, 4)
+    game.xdo('key', 'Return')
+    game.wait_for('the pause offers', 10)
+    shown('ghost-other-activity', 'ghost choose activity', before, 0)
+    game.xdo('key', 'Escape')
+    shown('ghost-other-activity-back', 'ghost', before, 4)
+    move_to('ghost-lap-options-chosen', 'ghost', before, 3, 'Up')
     game.xdo('key', 'Return')
     # A lap recorded: Save is offered, and chosen first.
     shown('ghost-save-offered', 'ghost options', before, 0)
@@ -533,7 +581,11 @@ try:
     game.xdo('key', 'Return')
     game.wait_for('the ghost list shows 1 ghosts', 10)
     last_prompt[0] = None
-    shown('ghost-list', 'ghost list', before, 0)
+    listed = shown('ghost-list', 'ghost list', before, 0)
+    # Below the list, the ghost's event with its track.
+    event_fault = centring_fault(listed, before, PAGES['ghost list'][0], GHOST_EVENT_ROW, plain, "the ghost's event")
+    if event_fault:
+        game.fail('ghost-list: ' + event_fault)
     game.xdo('key', 'Return')
     answer('load-question', before)
     answer('load-sure', before, up=True)
@@ -596,7 +648,9 @@ try:
     if game.log().index('the ghost cleared') > game.log().rindex('the race again from the grid'):
         game.fail('the race restarted before its ghost was cleared')
     before = running_picture('ghost-restarted')
-    # The ghost's own page: without a lap recorded there is nothing to save, Load is chosen.
+    # The ghost's own page: without a lap recorded there is nothing to save (its line drawn
+    # darker), Load is chosen.
+    BARRED['ghost options'] = {0}
     game.xdo('key', 'Escape')
     game.wait_for('the race paused under Pause Main Ghost', 20, count=4)
     shown('ghost-paused-again', 'ghost', before, 0)

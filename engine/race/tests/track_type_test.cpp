@@ -4,7 +4,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -52,6 +55,26 @@ next 0
 
 const float LeftBranch = 2.0f * std::sqrt(30.0f * 30.0f + 50.0f * 50.0f);
 const float RightBranch = 2.0f * std::sqrt(10.0f * 10.0f + 50.0f * 50.0f);
+
+// A wavy ring of two long segments, its spans of many lengths.
+std::string wavyRing() {
+    std::string ring;
+    const auto nodeAt = [](int i) {
+        const float a = 6.2831853f * (float(i) + 0.35f * std::sin(float(i) * 1.7f)) / 40.0f;
+        const float r = 300.0f + 40.0f * std::sin(float(i) * 0.9f);
+        char text[96];
+        std::snprintf(text, sizeof text, "node %.3f 0 %.3f width 30\n", r * std::cos(a), r * std::sin(a));
+        return std::string(text);
+    };
+    ring += "segment 0\n";
+    for (int i = 0; i <= 20; ++i)
+        ring += nodeAt(i);
+    ring += "next 1\nsegment 1\n";
+    for (int i = 20; i <= 40; ++i)
+        ring += nodeAt(i % 40);
+    ring += "next 0\n";
+    return ring;
+}
 
 class TrackQueries : public ::testing::Test {
 protected:
@@ -220,6 +243,59 @@ TEST(TrackPathSearch, DistancesBetweenSegmentsAreTheNodeByNodeSums) {
         }
     }
     EXPECT_GT(asked, 500);
+}
+
+// The floor of a distance the way round the course, and of a walk to a segment's end, is at
+// or below it to the bit and short of it by no more than the part-spans it leaves out; it is
+// known only for positions on their spans, and a distance's only for a way round with the
+// way between its segments remembered.
+TEST(TrackPathSearch, TheFloorOfADistanceIsNeverAboveIt) {
+    // Spans from a tenth of a foot to ten thousand feet, rounding the walks' sums the most.
+    std::string uneven = "segment 0\n";
+    float z = 0;
+    for (int i = 0; i < 60; ++i) {
+        uneven += "node 0 0 " + std::to_string(z) + " width 20\n";
+        z += i % 7 == 3 ? 9999.7f : 0.1f + 0.013f * float(i);
+    }
+    uneven += "node 500 0 " + std::to_string(z) + " width 20\nnode 500 0 0 width 20\nnext 0\n";
+    for (const std::string& text : {ForkCourse, wavyRing(), std::string(BridgeCourse), uneven}) {
+        TrackType track;
+        ASSERT_TRUE(loadText(track, text));
+        std::vector<TrackPosition> positions;
+        for (int s = 0; s < track.segmentCount; ++s)
+            for (TrackNode* n = track.segment(s)->firstNode; n->next; n = n->next)
+                for (float f : {0.0f, 0.37f, 0.91f, 1.0f})
+                    positions.push_back(TrackPosition{track.segment(s), n, f});
+        int floors = 0;
+        for (const TrackPosition& from : positions) {
+            for (const TrackPosition& to : positions) {
+                const float exact = track.pathDistance(from, to, 1);
+                const float floor = track.pathDistanceFloor(from, to);
+                if (std::isnan(floor)) continue;
+                ++floors;
+                ASSERT_LE(floor, exact)
+                    << from.node->id << "/" << from.fraction << " to " << to.node->id << "/" << to.fraction;
+                ASSERT_GE(floor, exact - from.node->length - to.node->length - 1.0e-3f * exact);
+            }
+        }
+        EXPECT_GT(floors, int(positions.size())) << "ways round have floors";
+        for (const TrackPosition& p : positions) {
+            float walk = (1.0f - p.fraction) * p.node->length;
+            for (const TrackNode* n = p.node->next; n; n = n->next)
+                walk += n->length;
+            const float floor = track.segmentEndFloor(p);
+            ASSERT_LE(floor, walk) << p.node->id << "/" << p.fraction;
+            ASSERT_GE(floor, walk - p.node->length - 1.0e-3f * walk);
+        }
+        // Along a segment, off its spans, or not a number: no floor.
+        const TrackPosition a = positions.front(), b = positions.back();
+        EXPECT_TRUE(std::isnan(track.pathDistanceFloor(a, TrackPosition{a.segment, a.node, 0.5f})));
+        for (float odd : {-0.1f, 1.5f, std::nanf("")}) {
+            EXPECT_TRUE(std::isnan(track.segmentEndFloor(TrackPosition{b.segment, b.node, odd})));
+            EXPECT_TRUE(std::isnan(track.pathDistanceFloor(TrackPosition{b.segment, b.node, odd}, a)));
+            EXPECT_TRUE(std::isnan(track.pathDistanceFloor(b, TrackPosition{a.segment, a.node, odd})));
+        }
+    }
 }
 
 TEST(TrackPathSearch, ManyConnectionsNeedNoSearchEntries) {
@@ -472,6 +548,64 @@ TEST_F(TrackQueries, LocateWindowsAndItsAnswerWithoutOutput) {
     EXPECT_EQ(square.locate(point(0, 0, 99), middle, -1, -1, nullptr, nullptr), 0) << "too far from its node";
     EXPECT_EQ(square.freeCandidateEntries(), 20);
     EXPECT_EQ(square.freeBranchEntries(), 20);
+}
+
+// A wavy ring of two long segments, its spans of many lengths: the progress query passes over
+// boxes of spans beyond reach, and its answers are those of the span-by-span scan to the bit
+// (the twin track has no boxes), for points on, near, far from and outside the ring, with
+// the race's windows, wide, narrow, none, and infinite or not-a-number ones.
+TEST(TrackLocate, PassingOverFarSpansGivesTheWholeScansAnswers) {
+    const std::string ring = wavyRing();
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::nanf("");
+    const std::vector<std::pair<float, float>> windows = {{125, 75}, {1000, 1000}, {-1, -1},  {5, 5},
+                                                          {0, 0},    {inf, 75},    {nan, 75}, {125, -inf}};
+    std::vector<Vec3> points;
+    for (float x = -420; x <= 420; x += 29)
+        for (float z = -420; z <= 420; z += 31)
+            points.push_back(point(x, 0, z));
+    // Along the ring, across its width and just outside it.
+    for (float step = 0; step < 40; step += 0.37f) {
+        const float a = 6.2831853f * step / 40.0f;
+        for (float r : {262.0f, 290.0f, 300.0f, 312.0f, 338.0f})
+            points.push_back(point(r * std::cos(a), 0, r * std::sin(a)));
+    }
+    for (float odd : {nan, inf, -inf, 3.0e38f, -3.0e38f, 1.0e-40f})
+        for (const Vec3& p : {point(odd, 0, 0), point(290, 0, odd), point(odd, 0, odd)})
+            points.push_back(p);
+    for (const char* flags : {"", "track-flags prefer-ahead\n"}) {
+        TrackType boxed, plain;
+        ASSERT_TRUE(loadText(boxed, flags + ring));
+        ASSERT_TRUE(loadText(plain, flags + ring));
+        ASSERT_GE(boxed.segment(0)->blockEnd - boxed.segment(0)->blockFirst, 3) << "spans in several boxes";
+        for (int s = 0; s < plain.segmentCount; ++s)
+            plain.segment(s)->blockFirst = plain.segment(s)->blockEnd = 0;
+        int located = 0, compared = 0;
+        for (const auto& [ahead, behind] : windows) {
+            for (const auto& [segment, node] : {std::pair{0, 0}, std::pair{0, 12}, std::pair{1, 7}}) {
+                for (const Vec3& p : points) {
+                    TrackPosition a, b;
+                    float offsetA = 7.0f, offsetB = 7.0f;
+                    const int got =
+                        boxed.locate(p, at(boxed, segment, node, 0.5f), ahead, behind, &a, &offsetA);
+                    const int want =
+                        plain.locate(p, at(plain, segment, node, 0.5f), ahead, behind, &b, &offsetB);
+                    ASSERT_EQ(got, want) << p.x << "," << p.z << " windows " << ahead << "/" << behind;
+                    ASSERT_EQ(a.segment->index, b.segment->index);
+                    ASSERT_EQ(nodeIndex(a), nodeIndex(b));
+                    ASSERT_EQ(std::memcmp(&a.fraction, &b.fraction, sizeof(float)), 0);
+                    ASSERT_EQ(std::memcmp(&offsetA, &offsetB, sizeof(float)), 0);
+                    ASSERT_EQ(
+                        boxed.locate(p, at(boxed, segment, node, 0.5f), ahead, behind, nullptr, nullptr),
+                        plain.locate(p, at(plain, segment, node, 0.5f), ahead, behind, nullptr, nullptr));
+                    located += got != 0;
+                    ++compared;
+                }
+            }
+        }
+        EXPECT_GT(located, compared / 10) << "the cases locate often enough to compare answers";
+        EXPECT_LT(located, compared) << "and miss often enough";
+        EXPECT_EQ(boxed.freeCandidateEntries(), plain.freeCandidateEntries());
+    }
 }
 
 TEST(TrackLocate, SwitchingToTheOtherBranchOfAForkIsLocatedOnIt) {

@@ -293,9 +293,9 @@ std::optional<QvSavedGhost> loadTrackGhost(TRCEngine& saves, std::string_view tr
 QvSaveTrackGhostElement::QvSaveTrackGhostElement(TRCEngine* saves, std::string track, QvGhostMatchKey key,
                                                  std::vector<std::uint8_t> exported,
                                                  std::vector<engine::RecordChannelShape> shapes,
-                                                 std::uint32_t ringSize, float lapTime)
+                                                 std::uint32_t ringSize, float lapTime, int activityType)
     : saves_(saves), track_(std::move(track)), key_(key), exported_(std::move(exported)),
-      shapes_(std::move(shapes)), ringSize_(ringSize), lapTime_(lapTime) {}
+      shapes_(std::move(shapes)), ringSize_(ringSize), lapTime_(lapTime), activityType_(activityType) {}
 
 engine::FlowElement* QvSaveTrackGhostElement::work() {
     written_ = false;
@@ -336,6 +336,7 @@ engine::FlowElement* QvSaveTrackGhostElement::work() {
     header.vehicleType = key_.vehicleType;
     header.bikeClass = key_.bikeClass;
     header.choice = key_.choice;
+    header.activityType = activityType_;
     header.recordingValue = bitsOf(lapTime_);
     std::array<std::uint8_t, GhostHeaderSize> headerBytes = writeGhostHeader(header);
     TRCSaveSet set;

@@ -72,11 +72,12 @@ std::optional<QvSavedGhost> loadTrackGhost(TRCEngine& saves, std::string_view tr
 class QvSaveTrackGhostElement : public ThreadedElement {
 public:
     // exported: the recorder's export (its tag and whole ring); shapes and ringSize: its
-    // channels and ring, against which the export is read.
+    // channels and ring, against which the export is read; activityType: the one raced (-1
+    // none).
     QvSaveTrackGhostElement(TRCEngine* saves, std::string track, QvGhostMatchKey key,
                             std::vector<std::uint8_t> exported,
                             std::vector<engine::RecordChannelShape> shapes, std::uint32_t ringSize,
-                            float lapTime);
+                            float lapTime, int activityType);
     ~QvSaveTrackGhostElement() override { joinWorker(); }
     engine::FlowElement* work() override;
 
@@ -93,6 +94,7 @@ private:
     std::vector<engine::RecordChannelShape> shapes_;
     std::uint32_t ringSize_;
     float lapTime_;
+    int activityType_;
     bool written_ = false;
     std::string setName_;
     std::string why_;

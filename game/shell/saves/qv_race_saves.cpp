@@ -87,7 +87,8 @@ std::string keepRaceRecords(QvGameRecords& records, QvWorld& world) {
         ghost->ghostsSaved = ghost->ghostsRecorded;
         records.requestGhostSave(std::make_unique<QvSaveTrackGhostElement>(
                                      records.saves(), key.track, key.racer, std::move(exported),
-                                     std::move(shapes), ringSize, ghost->ghostLapTime),
+                                     std::move(shapes), ringSize, ghost->ghostLapTime,
+                                     ghost->info ? ghost->info->type : -1),
                                  key.track + "/" + std::to_string(key.racer.vehicleType));
         text += "  ghost of " + lapText(ghost->ghostLapTime) + " handed to the save\n";
     }
@@ -101,6 +102,11 @@ std::string QvRaceGhostAccess::trackName() const {
 QvGhostMatchKey QvRaceGhostAccess::racer() const {
     const QvVehicleKind* kind = findVehicleKind(world_.setup().vehicle);
     return kind ? ghostMatchKeyOf(kind->type) : QvGhostMatchKey{};
+}
+
+int QvRaceGhostAccess::activityType() const {
+    const QvActivity* activity = world_.activity();
+    return activity && activity->info ? activity->info->type : -1;
 }
 
 std::uint32_t QvRaceGhostAccess::exportRecording(std::span<std::uint8_t> out, std::uint32_t& recordingValue) {

@@ -29,6 +29,7 @@ public:
     explicit QvRaceGhostAccess(QvWorld& world) : world_(world) {}
     std::string trackName() const override;
     QvGhostMatchKey racer() const override;
+    int activityType() const override;
     std::uint32_t exportRecording(std::span<std::uint8_t> out, std::uint32_t& recordingValue) override;
     bool importRecording(std::span<const std::uint8_t> bytes, std::uint32_t recordingValue) override;
 

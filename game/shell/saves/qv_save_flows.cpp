@@ -1,6 +1,7 @@
 #include "game/shell/saves/qv_save_flows.h"
 
 #include "engine/core/data/host_path.h"
+#include "game/shell/activities/activity_types.h"
 #include "platform/os/trace.h"
 
 #include <algorithm>
@@ -168,6 +169,9 @@ std::array<std::uint8_t, GhostHeaderSize> writeGhostHeader(const QvGhostHeader& 
     std::memcpy(bytes.data() + 46, GhostTag, 4);
     putU32(bytes.data() + 50, header.trackNameLength);
     putU32(bytes.data() + 54, header.trackNameHash);
+    // One more than the type, so that a ghost saved without one reads as none.
+    const bool typed = header.activityType >= 0 && header.activityType < ActivityTypeCount;
+    bytes[58] = typed ? static_cast<std::uint8_t>(header.activityType + 1) : 0;
     return bytes;
 }
 
@@ -187,6 +191,7 @@ std::optional<QvGhostHeader> readGhostHeader(std::span<const std::uint8_t> bytes
     header.bikeClass = bytes[45];
     header.trackNameLength = getU32(bytes.data() + 50);
     header.trackNameHash = getU32(bytes.data() + 54);
+    header.activityType = int(bytes[58]) - 1;
     if (!printable(header.name) || !printable(header.trackName))
         return refuse("a name holds control characters");
     if (header.trackName.empty()) return refuse("no track name");
@@ -195,6 +200,7 @@ std::optional<QvGhostHeader> readGhostHeader(std::span<const std::uint8_t> bytes
         (header.trackNameLength > header.trackName.size() && header.trackName.size() < TrackNameField))
         return refuse("the track name's length does not fit it");
     if (header.vehicleType > 9) return refuse("no such vehicle type");
+    if (header.activityType >= ActivityTypeCount) return refuse("no such activity type");
     return header;
 }
 
@@ -450,6 +456,7 @@ void QvSaveGhostElement::beforeWork() {
     header.vehicleType = key.vehicleType;
     header.bikeClass = key.bikeClass;
     header.choice = key.choice;
+    header.activityType = ghost_->activityType();
     const std::array<std::uint8_t, GhostHeaderSize> bytes = writeGhostHeader(header);
     header_.assign(bytes.begin(), bytes.end());
     set_.setName(ghostSetName(ghostName_));

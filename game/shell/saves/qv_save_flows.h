@@ -75,6 +75,8 @@ public:
     virtual ~QvGhostSaveAccess() = default;
     virtual std::string trackName() const = 0;
     virtual QvGhostMatchKey racer() const = 0;
+    // The activity type the ghost was raced in; -1 when the race does not say.
+    virtual int activityType() const { return -1; }
     // The racer's recording into out: the bytes used (0: nothing to save) and the ghost
     // holder's value saved with it.
     virtual std::uint32_t exportRecording(std::span<std::uint8_t> out, std::uint32_t& recordingValue) = 0;
@@ -100,6 +102,9 @@ struct QvGhostHeader {
     std::uint8_t choice = 0;
     std::uint8_t vehicleType = 0;
     std::uint8_t bikeClass = 0;
+    // The activity type the run was raced in (its event named on the ghost list); -1 for a
+    // ghost saved without one.
+    std::int32_t activityType = -1;
     // The whole track name's length and hash, so that names longer than the field and
     // names sharing its 32 characters are told apart.
     std::uint32_t trackNameLength = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/tests/data_test_support.h"
+#include "game/shell/activities/activity_types.h"
 #include "game/shell/saves/qv_save_flows.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +76,7 @@ class FakeGhost : public QvGhostSaveAccess {
 public:
     std::string trackName() const override { return track; }
     QvGhostMatchKey racer() const override { return key; }
+    int activityType() const override { return activity; }
     std::uint32_t exportRecording(std::span<std::uint8_t> out, std::uint32_t& value) override {
         const std::size_t n = std::min(out.size(), recording.size());
         std::copy_n(recording.begin(), n, out.begin());
@@ -89,6 +91,7 @@ public:
 
     std::string track = "Dustbowl";
     QvGhostMatchKey key{0, 2, 1};
+    int activity = ActivityHillClimb;
     std::vector<std::uint8_t> recording = std::vector<std::uint8_t>(1000, 5);
     std::uint32_t recordingValue = 77;
     std::vector<std::uint8_t> imported;

@@ -841,6 +841,13 @@ QvVehicle* QvWorld::allocVehicle(const QvVehicleKind& kind, std::int32_t network
     return nullptr;
 }
 
+const QvVehicleKind& QvWorld::opponentKind(const QvVehicleKind& player, int opponent) const {
+    if (player.flies || opponent < 0 || std::size_t(opponent) >= setup_.opponentVehicles.size())
+        return player;
+    const QvVehicleKind* own = findVehicleKind(setup_.opponentVehicles[std::size_t(opponent)]);
+    return own && !own->flies ? *own : player;
+}
+
 bool QvWorld::createVehicles(const QvVehicleKind& kind, std::string& error) {
     // A reload binds new vehicles to the players the world kept, in the order the load made
     // them: the opponents (players 1 on), then the player, the ghost's last.
@@ -866,7 +873,8 @@ bool QvWorld::createVehicles(const QvVehicleKind& kind, std::string& error) {
                              0, RaceSetup::MaxOpponents);
     // The opponents first: the player stands at the back of the grid, unless a network game
     // gives it its place there.
-    const int humanAt = setup_.localGridSlot >= 0 ? std::min(setup_.localGridSlot, opponents) : opponents;
+    const int ownSlot = setup_.localGridSlot >= 0 ? setup_.localGridSlot : setup_.playerGridSlot;
+    const int humanAt = ownSlot >= 0 ? std::min(ownSlot, opponents) : opponents;
     if (reload && humanAt != opponents) {
         // The racers back in grid order: the player among them where its slot puts it.
         std::stable_sort(racers.begin(), racers.end(),
@@ -876,7 +884,8 @@ bool QvWorld::createVehicles(const QvVehicleKind& kind, std::string& error) {
     for (int i = 0; i <= opponents; ++i) {
         const bool human = i == humanAt;
         const bool remote = !human && i < 32 && ((setup_.remoteGridSlots >> i) & 1u) != 0;
-        QvVehicle* v = allocVehicle(kind, i, true, error);
+        QvVehicle* v =
+            allocVehicle(human ? kind : opponentKind(kind, i < humanAt ? i : i - 1), i, true, error);
         if (!v) return false;
         const bool driven = !remote && (!human || setup_.computerDrivesPlayer);
         if (reload) {
@@ -943,7 +952,7 @@ bool QvWorld::enterRacers(std::string& error) {
     order.push_back(players_.front());
     // A network game's grid is the same on every machine: by slot (offline the player's slot
     // is the last, so the order stays).
-    if (setup_.localGridSlot >= 0)
+    if (setup_.localGridSlot >= 0 || setup_.playerGridSlot >= 0)
         std::stable_sort(order.begin(), order.end(),
                          [](const QvPlayer* a, const QvPlayer* b) { return a->slot < b->slot; });
     for (QvPlayer* p : order) {

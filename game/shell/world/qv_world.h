@@ -225,6 +225,8 @@ private:
     // Every participant's vehicle, and on the first load its player; a reload binds the new
     // vehicles to the players it keeps, in the same order.
     bool createVehicles(const QvVehicleKind& kind, std::string& error);
+    // The vehicle the opponent (0 on, in grid order) races: its own from the setup, else the player's.
+    const QvVehicleKind& opponentKind(const QvVehicleKind& player, int opponent) const;
     // The grid: each racer joins its activity (on a reload the one it kept), its race hooks
     // and its computer driver set.
     bool enterRacers(std::string& error);

@@ -40,6 +40,7 @@
 #include "game/ui/pause/qv_pause_ghost.h"
 #include "game/ui/pause/qv_pause_options.h"
 #include "game/ui/pause/qv_pause_pages.h"
+#include "game/ui/qv_event_setup_pages.h"
 #include "game/ui/qv_front_end_pages.h"
 #include "game/ui/qv_quick_race_page.h"
 #include "game/ui/qv_save_pages.h"
@@ -121,7 +122,7 @@ const QvPageTable& qvFrontEndPageTable() {
             {"Stunt Ranking Page", "QvUIPageScoreboardStats", nullptr, 0, false},
             {"World Ranking Page", "QvUIPageScoreboardStats", nullptr, 0, false},
             {"Challenge List", "QvPageChallenges", page<QvPageChallenges>, 0, false},
-            {"Event Options", "QvEventOptions", nullptr, 0, false},
+            {"Event Options", "QvEventOptions", page<QvEventOptionsPage>, 0, false},
             {"Championships", "QvChampSelection", page<QvChampSelection>, 0, false},
             {"Champ Options", "QvChampOptions", page<QvChampOptions>, 0, false},
             {"Champ Continue", "QvChampContinue", page<QvChampContinue>, 0, false},
@@ -129,10 +130,10 @@ const QvPageTable& qvFrontEndPageTable() {
             {"Hall of Fame", "QvPageHOF", page<QvPageHOF>, 0, false},
             {"Store", "QvUIStore", page<QvUIStore>, 0, false},
             {"Training Movie", "QvTrainingMovie", page<QvTrainingMovie>, 0, false},
-            {"Track Selection", "QvTrackSelection", nullptr, 0, false},
-            {"Activity Selection", "QvActivitySelection", nullptr, 0, false},
+            {"Track Selection", "QvTrackSelection", page<QvTrackSelectionPage>, 0, false},
+            {"Activity Selection", "QvActivitySelection", page<QvActivitySelectionPage>, 0, false},
             {"Juke Box", "QvJukebox", page<QvJukebox>, 0, false},
-            {"Opponent Vehicles", "QvSelectOpponentVehicles", nullptr, 0, false},
+            {"Opponent Vehicles", "QvSelectOpponentVehicles", page<QvOpponentVehiclesPage>, 0, false},
             {"Player Options", "QvUIPagePlayerOptions", page<QvUIPagePlayerOptions>, 0, false},
             {"Customize Rider", "QvCustomizeRider", nullptr, 0, false},
             {"Customize Vehicle", "QvCustomizeVehicle", page<QvCustomizeVehicle>, 0, false},
@@ -209,8 +210,8 @@ const QvPageTable& qvFrontEndPageTable() {
             {"Net EULA", "QvNetEULAPage", page<QvNetEULAPage>, 0, false},
         },
         {
-            {"QvEventSelection", "QvEventSelection", nullptr, 0, false},
-            {"QvEventType", "QvEventType", nullptr, 0, false},
+            {"QvEventSelection", "QvEventSelection", page<QvEventSelectionPage>, 0, false},
+            {"QvEventType", "QvEventType", page<QvEventTypePage>, 0, false},
             {"QvNetEventSelection", "QvPageNetEventSelection", nullptr, 0, false},
             {"QvSplashScreen", "QvSplashScreen", page<QvSplashScreen>, 0, false},
             {"QvPlayerOptions", "QvUIPagePlayerOptions", page<QvUIPagePlayerOptions>, 0, false},
@@ -327,7 +328,7 @@ const QvPageTable& qvCommonPageTable() {
             {"Pause Quick Race", "QvQuickRace", nullptr, 0, false},
             {"Quick Race Host", "QvQuickRaceHost", nullptr, 0, false},
             {"Quick Race", "QvQuickRace", page<QvQuickRacePage>, 0, false},
-            {"Custom Tracks", "QvCustomTracks", nullptr, 0, false},
+            {"Custom Tracks", "QvCustomTracks", page<QvCustomTracksPage>, 0, false},
             {"Pause Custom Tracks", "QvCustomTracks", nullptr, 0, false},
             {"Custom Tracks Host", "QvCustomTracksHost", nullptr, 0, false},
         },

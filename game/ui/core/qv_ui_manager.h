@@ -120,6 +120,8 @@ public:
     // heat made again from the grid; false when the race could not take them.
     virtual bool activitySettings(int /*localPlayer*/, QvActivitySettings&) const { return false; }
     virtual bool restartWithSettings(int /*localPlayer*/, const QvActivitySettings&) { return false; }
+    // The most computer racers such a restart can race: -1 when it keeps the ones it has.
+    virtual int mostOpponents(int /*localPlayer*/) const { return -1; }
     // The activity a local player is in, told apart by its identity (null: none).
     virtual const void* activityOf(int /*localPlayer*/) const { return nullptr; }
     // The activities of the race's track, and of every track of the track list; none where

@@ -469,6 +469,12 @@ std::string arrowOffsetKey(int slot, bool vertical, int wideLines) {
     return key;
 }
 
+int arrowWideLines(int displayMode, int aspect) {
+    constexpr int WideMode = 2, Mode720 = 3, Mode1080 = 4, WideAspect = 2;
+    if (aspect != WideAspect && displayMode != WideMode) return 0;
+    return displayMode == Mode720 ? 720 : displayMode == Mode1080 ? 1080 : 480;
+}
+
 std::array<float, 3> arrowPosition(const QvArrowCamera& c, const std::array<float, 3>& o) {
     std::array<float, 3> p{};
     for (std::size_t i = 0; i < 3; ++i)

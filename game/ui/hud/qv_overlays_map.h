@@ -240,6 +240,10 @@ float arrowScale(int slot, bool vertical);
 // The layer's key of the offset for a slot and split, by the display's lines (0 a normal
 // display mode, 480, 720 or 1080 a wide one; any other wide mode takes 480's keys).
 std::string arrowOffsetKey(int slot, bool vertical, int wideLines);
+// The wide lines of a display mode (0-12) and aspect (0-2) that pick the arrow's keys: 0 for a
+// normal display; a wide one (the 16:9 aspect or the wide 480-line mode) 720 or 1080 for those
+// modes, else 480.
+int arrowWideLines(int displayMode, int aspect);
 
 // A camera's frame: its position and unit axes (right = up x forward).
 struct QvArrowCamera {

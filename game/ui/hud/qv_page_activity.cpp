@@ -202,6 +202,9 @@ void QvPageActivity::collectOverlays() {
     for (int i = 0; i < layerCount(); ++i)
         if (auto* overlay = dynamic_cast<QvOverlay*>(getLayer(i))) {
             overlay->localPlayers = localPlayers;
+            // The arrow's offset follows the display: a wide picture has keys of its own.
+            if (auto* arrow = dynamic_cast<QvOverlayArrow*>(overlay))
+                arrow->wideLines = arrowWideLines(manager_.displayMode, manager_.aspect);
             overlay->setPlayer(slot_);
         }
     preload_ = as<QvOverlayPreloadMeter>(findPlayerOverlayLayer("OverlayPreloadMeter"));

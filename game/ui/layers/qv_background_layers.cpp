@@ -1,6 +1,7 @@
 #include "game/ui/layers/qv_background_layers.h"
 
 #include "engine/core/data/async_file_loader.h"
+#include "engine/core/data/data_access.h"
 #include "engine/core/data/localization.h"
 #include "engine/core/data/param_file.h"
 #include "engine/pc/xbox_camera.h"
@@ -428,8 +429,14 @@ void QvTrackPreviewLayer::update(float dt) {
     timer_ = 0.0f;
     std::vector<engine::UIComponent*> tiles{preview_};
     bool swapped = true;
+    // The pictures are the track's bundle's, mounted around the lookups and let go after them.
+    engine::DataAccess* files = engine::DataAccess::current();
+    const bool mounted = files && files->exists(path_) && files->mount(path_);
     if (const QvPictureSetLoader& loader = qvPictureSetLoader())
         swapped = loader(picture_ + "_preview_0", tiles);
+    if (mounted) files->unmount(path_, false);
+    platform::trace(platform::TraceLevel::Info, "UI", "the track preview shows %s%s", picture_.c_str(),
+                    swapped ? "" : " (no pictures)");
     ++swaps_;
     if (swapped && cover) cover->startFade(-1);
 }
@@ -606,9 +613,11 @@ int QvLayerTrainingMovie::load(std::string_view name, engine::ParamFile& cfg) {
 bool QvLayerTrainingMovie::playMovie(int i) {
     auto* video = dynamic_cast<engine::UIVideoComponent*>(movie_);
     if (!video || i < 0 || i >= int(movies_.size())) return false;
+    // Closed first, so that the same movie again starts from its beginning; playing it opens
+    // and starts it (a second start would stop it again).
     video->stop();
+    video->closeMovie();
     video->playMovie(movies_[std::size_t(i)].c_str());
-    video->startPlayback();
     return true;
 }
 

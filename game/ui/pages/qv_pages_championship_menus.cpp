@@ -83,4 +83,9 @@ std::string champWeekTitle(const QvChampionship& season, const TextLookup& looku
     return text(lookup, "STR_CHAMP_WEEK") + " " + std::to_string(season.week);
 }
 
+QvSeasonRaceSettings seasonRaceSettings(const QvChampionship& season) {
+    static constexpr int Skills[3] = {80, 90, 100};
+    return {season.lapsOfRace(), Skills[std::clamp(season.difficulty, 0, 2)]};
+}
+
 } // namespace game

@@ -57,4 +57,13 @@ QvChampNewSeasonPopup champNewSeasonPopup(const QvChampionship& season);
 // The options page's title: "<week text> <week>".
 std::string champWeekTitle(const QvChampionship& season, const TextLookup& lookup);
 
+// The race of a season's week: the season's laps, and the opponents' skill (0 to 100) by the
+// season's difficulty (medium, hard, pro: 80, 90, 100; a difficulty out of range as its
+// nearest).
+struct QvSeasonRaceSettings {
+    int laps;
+    int computerSkill;
+};
+QvSeasonRaceSettings seasonRaceSettings(const QvChampionship& season);
+
 } // namespace game

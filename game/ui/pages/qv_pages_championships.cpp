@@ -10,6 +10,7 @@
 #include "game/ui/core/qv_ui_globals.h"
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/layers/qv_navigation_layer.h"
+#include "game/ui/pages/qv_pages_results_page.h"
 #include "game/ui/pages/qv_pages_services.h"
 
 #include <algorithm>
@@ -298,7 +299,12 @@ void QvChampOptions::onLeftRight(engine::UIInputEvent*, int left) {
 }
 
 void QvChampOptions::onAccept(engine::UIInputEvent* event) {
-    if (!ready_ || !isSelectedItem("Start Race") || !canRace()) return;
+    if (!ready_) return;
+    if (isSelectedItem("Overall Standings")) {
+        if (season_) QvBasicMenuPage::onAccept(event);
+        return;
+    }
+    if (!isSelectedItem("Start Race") || !canRace()) return;
     QvBasicMenuPage::onAccept(event);
 }
 
@@ -315,7 +321,11 @@ void QvChampOptions::saveSettings() {
 
 void QvChampOptions::chooseNextPage() {
     // The game leaves the menus for the week's race: the page stays until the race loads.
-    nextPage = isSelectedItem("Start Race") ? std::string() : std::string("Back");
+    if (isSelectedItem("Overall Standings") && season_)
+        nextPage = season_->type == QvChampionship::SuperCross ? QvChampStandingsSupercross::PageName
+                                                               : QvChampStandingsNationals::PageName;
+    else
+        nextPage = isSelectedItem("Start Race") ? std::string() : std::string("Back");
 }
 
 void QvChampOptions::updateNavigationBar() {

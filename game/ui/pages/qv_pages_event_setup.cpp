@@ -72,6 +72,17 @@ void randomizeOpponentTypes(QvEventOpponents& o, const std::function<bool(int ty
     }
 }
 
+int drawPlayerGridPlace(int racers, QvUIRandom& random) {
+    std::array<int, QvParticipantTable::Slots> slots{};
+    drawRandomIntegers(slots.data(), QvParticipantTable::Slots, 0, QvParticipantTable::Slots - 1, true,
+                       random);
+    const int n = std::clamp(racers, 1, QvParticipantTable::Slots);
+    int place = 0;
+    for (int i = 1; i < n; ++i)
+        place += slots[std::size_t(i)] < slots[0] ? 1 : 0;
+    return place;
+}
+
 int fillEventParticipants(QvSettings& settings, QvActivityInfo& activity, QvEventOpponents& o,
                           std::string_view trackName, QvUIRandom& random) {
     const int max = maxOpponents(o, trackName);

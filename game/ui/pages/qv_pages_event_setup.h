@@ -55,6 +55,11 @@ int shownOpponents(const QvEventOpponents& o, std::string_view trackName);
 void randomizeOpponentTypes(QvEventOpponents& o, const std::function<bool(int type)>& enabled,
                             QvUIRandom& random);
 
+// The player's place on a grid of the racers (the player and the opponents, at most six): six
+// distinct start slots are drawn, the player's the first, and the place is the number of the
+// racers' slots before it.
+int drawPlayerGridPlace(int racers, QvUIRandom& random);
+
 // Writes the race's participants: the participant table and the activity's are cleared, six
 // distinct start slots are drawn, the local players join first, then the maximum's computer
 // riders (those below the shown count join the activity, the rest stand by), and in ghost

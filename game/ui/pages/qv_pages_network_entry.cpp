@@ -118,6 +118,8 @@ const char* QvMultiplayerTypeSelection::unavailable(const std::string& item) {
     QvNetPagePort* port = qvNetPagePort();
     if (named(item, "Online") && !(port && port->onlineAvailable())) return "STR_NET_ONLINE_UNAVAILABLE";
     if (named(item, "LAN") && !(port && port->networkReady())) return "STR_NET_LAN_UNAVAILABLE";
+    // The race takes one local player: the event pages set up no second one.
+    if (named(item, "Split Screen")) return "STR_NET_WAY_UNAVAILABLE";
     const std::string before = nextPage;
     chooseFor(item);
     const bool missing = !nextPage.empty() && !ui().findPage(nextPage);

@@ -13,6 +13,8 @@
 #include "game/ui/pages/qv_pages_services.h"
 #include "game/ui/pause/qv_pause_pages.h"
 
+#include <utility>
+
 namespace game {
 
 namespace {
@@ -520,18 +522,70 @@ const char* QvChampStandings::tableName() const {
     return ui().uiMode == QvUIModeRace ? "INGAME" : "FRONTEND";
 }
 
+namespace {
+
+// A column's header and line cells on the standings' layer: place, points, name and the three
+// statistics, as the table's blocks number them.
+constexpr const char* StandingsColumns[6] = {"Pos", "Points", "Name", "Stat1", "Stat2", "Stat3"};
+
+void colourText(engine::UILayer* layer, const std::string& name, const engine::UIColorStyle* style) {
+    if (!layer || !style) return;
+    if (auto* c = dynamic_cast<engine::UITextComponent*>(layer->findComponent(name)))
+        c->setColor(style->color);
+}
+
+} // namespace
+
 QvStandingsTable::Output QvChampStandings::output() {
     QvStandingsTable::Output out;
     out.text = tableWriter(ui(), tableName());
     out.lookup = tableLookup(ui(), tableName());
     out.trackName = trackName;
+    // Without a hook of its own the page names the week's track from the game's season tracks.
+    if (!out.trackName)
+        if (QvChampionship* s = shownSeason(); s && qvPagesServices().seasonTracks)
+            out.trackName = [s](int week) {
+                const std::vector<std::string> names = qvPagesServices().seasonTracks();
+                const int track = s->trackOfRound(week, names);
+                return track >= 0 && track < int(names.size()) ? names[std::size_t(track)] : std::string();
+            };
+    const engine::UIStyleSheet* sheet = ui().styleSheet();
+    const auto style = [sheet](const char* name) { return sheet ? sheet->findColorStyle(name) : nullptr; };
+    const engine::UIColorStyle* header = style("Standings Header");
+    const engine::UIColorStyle* sorted = style("Standings Sort Color");
+    const engine::UIColorStyle* plain = style("Standings Unselected");
+    const engine::UIColorStyle* human = style("Standings Human Highlight Color");
+    engine::UILayer* layer = mainLayer_;
+    if (header && sorted && plain)
+        out.highlightHeader = [layer, header, sorted, plain](int block, bool on) {
+            if (block < 0 || block >= 6) return;
+            colourText(layer, "Header" + std::to_string(block), on ? header : plain);
+            for (int line = 1; line <= 8; ++line)
+                colourText(layer, "Line" + std::to_string(line) + StandingsColumns[block],
+                           on ? sorted : plain);
+        };
+    if (human && plain)
+        out.highlightRow = [layer, human, plain](int row, bool isHuman) {
+            for (const char* column : {"Points", "Name"})
+                colourText(layer, "Line" + std::to_string(row + 1) + column, isHuman ? human : plain);
+        };
     return out;
+}
+
+void QvChampStandings::showWeek() {
+    const TextLookup lookup = tableLookup(ui(), tableName());
+    const std::string word = lookup ? lookup("STR_CHAMP_WEEK") : std::string();
+    if (const QvTextSink text = tableWriter(ui(), tableName()))
+        text("STR_DYN_STANDINGS_WEEK", word + " " + std::to_string(standings.spinner));
 }
 
 void QvChampStandings::beginShow() {
     frames = 0;
     if (QvChampionship* s = shownSeason()) {
         standings.beginShow(*s, ui().uiMode == QvUIModeRace, output());
+        if (std::exchange(openOnLatestWeek, false) && s->week > 1)
+            standings.setWeek(*s, s->week - 1, output());
+        showWeek();
         ui().refreshStyles(tableName());
     }
 }
@@ -556,6 +610,7 @@ void QvChampStandings::onButtonY(engine::UIInputEvent*) {
 void QvChampStandings::onLeftRight(engine::UIInputEvent*, int left) {
     if (QvChampionship* s = shownSeason()) {
         standings.setWeek(*s, standings.spinner + (left ? -1 : 1), output());
+        showWeek();
         ui().refreshStyles(tableName());
     }
 }

@@ -203,6 +203,9 @@ public:
 
     // The season shown; the current championship when not set.
     QvChampionship* season = nullptr;
+    // Once: the table opens on the week last raced instead of the first (the front end after a
+    // season's week).
+    bool openOnLatestWeek = false;
     std::function<std::string(int week)> trackName;
     QvStandingsTable standings;
     int frames = 0;
@@ -210,6 +213,8 @@ public:
 private:
     QvChampionship* shownSeason() const;
     QvStandingsTable::Output output();
+    // "STR_DYN_STANDINGS_WEEK": the week the table shows.
+    void showWeek();
     const char* tableName() const;
 };
 

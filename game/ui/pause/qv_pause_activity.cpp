@@ -17,7 +17,6 @@
 #include "platform/os/trace.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 
 namespace game {
@@ -118,12 +117,17 @@ void QvPagePauseActivityOptions::bindOptions(int type, bool ghost) {
     controls_->setTextEnabled(QvEventOptionControls::RaceModeControl, "STR_GHOST_RACING", ghost);
     controls_->setTextEnabled(QvEventOptionControls::RaceModeControl, "STR_SINGLE_PLAY", !ghost);
     controls_->setTextEnabled(QvEventOptionControls::RaceModeControl, "STR_PRACTICE", !ghost);
-    // The opponents rule: a restart keeps the racers the world has, so no more than they can
-    // be asked; another activity makes its racers anew, as many as its spinner offers.
+    // The opponents rule: a restart that keeps the racers the world has offers no more than
+    // those; one that can make them anew, and another activity, as many as the spinner offers
+    // and the race can make.
     if (auto* spinner =
             dynamic_cast<QvUISpinner*>(qvFindOnLayer(mainLayer_, QvEventOptionControls::OpponentsControl))) {
         if (spinnerMax_ < 0) spinnerMax_ = spinner->max;
-        spinner->max = pendingAction == RestartWithOptions ? std::max(0, edited_.opponentCount) : spinnerMax_;
+        const QvUIRace* race = ui().race();
+        const int most = race ? race->mostOpponents(ui().activeLocalPlayer) : -1;
+        spinner->max = pendingAction != RestartWithOptions ? spinnerMax_
+                       : most >= 0                         ? std::min(spinnerMax_, most)
+                                                           : std::max(0, edited_.opponentCount);
         spinner->min = std::min(spinner->min, spinner->max);
         spinner->setValue(std::clamp(edited_.opponentCount, spinner->min, spinner->max), 0);
     }
@@ -271,10 +275,6 @@ void QvPagePauseActivityOptions::onPopupResult(QvPagePopup* popup, int result) {
 
 // QvPagePauseChooseActivity
 
-QvUIDynamicList* QvPagePauseChooseActivity::list() const {
-    return dynamic_cast<QvUIDynamicList*>(menuList());
-}
-
 QvPagePauseActivityOptions* QvPagePauseChooseActivity::options() const {
     return dynamic_cast<QvPagePauseActivityOptions*>(ui().findPage(QvPagePauseActivityOptions::PageName));
 }
@@ -285,29 +285,9 @@ const QvUIActivityChoice* QvPagePauseChooseActivity::chosen() const {
     return index >= 0 && std::size_t(index) < offered_.size() ? &offered_[std::size_t(index)] : nullptr;
 }
 
-void QvPagePauseChooseActivity::showList(bool on) {
-    const QvUIDynamicList* l = list();
-    const bool more = on && l && int(offered_.size()) > l->visibleRows();
-    if (engine::UIComponent* bar = mainLayer_ ? mainLayer_->findComponent("Scrollbar Items") : nullptr)
-        bar->setVisible(more ? 1 : 0);
-    if (engine::UILayer* slider = ui().findLayer("WinSlider")) slider->setVisible(more ? 1 : 0);
-    // The rows with an entry shown, the others hidden.
-    if (QvUIDynamicList* dynamic = list(); dynamic && on) {
-        dynamic->setVisibleAll(1, 1);
-        dynamic->refresh();
-    } else if (menuList()) {
-        menuList()->setVisible(on ? 1 : 0);
-    }
-    showCursor(on ? 1 : 0);
-    if (background_) background_->setVisible(on ? 1 : 0);
-}
-
 void QvPagePauseChooseActivity::beginShow() {
     offered_ = buildChoosableActivities(ui());
-    if (QvUIDynamicList* l = list()) {
-        l->setFormatter(this);
-        l->setItemCount(int(offered_.size()));
-    }
+    fillList();
     QvPagePauseMenu::beginShow();
     showLines(0, false);
     showList(false);
@@ -317,36 +297,10 @@ void QvPagePauseChooseActivity::beginShow() {
                     int(offered_.size()));
 }
 
-void QvPagePauseChooseActivity::onAnimOnDone() {
-    QvPagePauseMenu::onAnimOnDone();
-    showList(true);
-}
-
-void QvPagePauseChooseActivity::onHideStarted() {
-    showList(false);
-    QvPagePauseMenu::onHideStarted();
-}
-
 void QvPagePauseChooseActivity::formatRow(engine::UIComponent* row, int, int dataIndex) {
-    auto* text = dynamic_cast<engine::UITextComponent*>(row);
-    if (!text) return;
-    std::string shown;
-    if (dataIndex >= 0 && std::size_t(dataIndex) < offered_.size()) {
-        // The track's own name of the activity, as its list writes it.
-        shown = offered_[std::size_t(dataIndex)].displayName;
-        std::transform(shown.begin(), shown.end(), shown.begin(),
-                       [](unsigned char c) { return char(std::toupper(c)); });
-        if (shown.size() > 259) shown.resize(259);
-    }
-    text->setTextRaw(shown.c_str());
-}
-
-void QvPagePauseChooseActivity::updateNavigationBar() {
-    QvBaseNavigationLayer* bar = qvUIGlobals().navigationBar;
-    if (!bar) return;
-    bar->setButtonCount(2);
-    bar->setButton(0, 1, "STR_BACK", QvCodeBack);
-    bar->setButton(1, 0, "STR_SELECT", QvCodeButtonX);
+    // The track's own name of the activity, as its list writes it.
+    const bool entry = dataIndex >= 0 && std::size_t(dataIndex) < offered_.size();
+    formatPauseListRow(row, entry ? std::string_view(offered_[std::size_t(dataIndex)].displayName) : "", 259);
 }
 
 void QvPagePauseChooseActivity::chooseNextPage() {

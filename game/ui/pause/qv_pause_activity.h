@@ -87,17 +87,12 @@ private:
 // The other activities of the track, a name a row; the chosen one's options come next (a
 // ghost race: its question at once). A switch that splits or joins two local players asks the
 // other player first.
-class QvPagePauseChooseActivity : public QvPagePauseMenu,
-                                  public QvUIDynamicListFormatter,
-                                  public QvPopupListener {
+class QvPagePauseChooseActivity : public QvPagePauseNameList, public QvPopupListener {
 public:
     static constexpr const char* PageName = "Pause Choose Activity";
-    explicit QvPagePauseChooseActivity(QvUIManager& manager) : QvPagePauseMenu(manager) {}
+    explicit QvPagePauseChooseActivity(QvUIManager& manager) : QvPagePauseNameList(manager) {}
     void beginShow() override;
-    void onAnimOnDone() override;
-    void onHideStarted() override;
     void chooseNextPage() override;
-    void updateNavigationBar() override;
     void formatRow(engine::UIComponent* row, int rowIndex, int dataIndex) override;
     void onPopupResult(QvPagePopup* popup, int result) override;
     const std::vector<QvUIActivityChoice>& offered() const { return offered_; }
@@ -105,8 +100,7 @@ public:
     const QvUIActivityChoice* chosen() const;
 
 private:
-    QvUIDynamicList* list() const;
-    void showList(bool on);
+    int entryCount() const override { return int(offered_.size()); }
     QvPagePauseActivityOptions* options() const;
     std::vector<QvUIActivityChoice> offered_;
     int relation_ = 4;

@@ -13,16 +13,8 @@
 #include "platform/os/trace.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace game {
-
-namespace {
-
-constexpr const char* ScrollBar = "Scrollbar Items";
-constexpr const char* SliderLayer = "WinSlider";
-
-} // namespace
 
 // The offered lines closed up from the first line's place, the others hidden.
 void QvPauseLineArrangement::arrange(engine::UIListContainer* list, float spacing) {
@@ -126,10 +118,6 @@ void QvPagePauseEventSelection::loadSettings() {
 
 // QvPagePauseTrackSelection
 
-QvUIDynamicList* QvPagePauseTrackSelection::list() const {
-    return dynamic_cast<QvUIDynamicList*>(menuList());
-}
-
 void QvPagePauseTrackSelection::loadSettings() {
     // The free ride from the event type page, else the event chosen on the page before.
     type_ = ActivityFreeRide;
@@ -150,68 +138,22 @@ void QvPagePauseTrackSelection::loadSettings() {
             });
             if (!seen) tracks_.push_back(std::move(a));
         }
-    if (QvUIDynamicList* l = list()) {
-        l->setFormatter(this);
-        l->setItemCount(int(tracks_.size()));
-    }
+    fillList();
     platform::trace(platform::TraceLevel::Info, "UI", "the pause lists %d tracks of activity type %d",
                     int(tracks_.size()), type_);
     if (!movie()) showList(true);
 }
 
 void QvPagePauseTrackSelection::formatRow(engine::UIComponent* row, int, int dataIndex) {
-    auto* text = dynamic_cast<engine::UITextComponent*>(row);
-    if (!text) return;
-    std::string shown;
-    if (dataIndex >= 0 && std::size_t(dataIndex) < tracks_.size()) {
-        // The track list's own name of the track.
-        shown = tracks_[std::size_t(dataIndex)].displayName;
-        std::transform(shown.begin(), shown.end(), shown.begin(),
-                       [](unsigned char c) { return char(std::toupper(c)); });
-        if (shown.size() > 79) shown.resize(79);
-    }
-    text->setTextRaw(shown.c_str());
-}
-
-void QvPagePauseTrackSelection::showList(bool on) {
-    const QvUIDynamicList* l = list();
-    const bool more = on && l && int(tracks_.size()) > l->visibleRows();
-    if (engine::UIComponent* bar = mainLayer_ ? mainLayer_->findComponent(ScrollBar) : nullptr)
-        bar->setVisible(more ? 1 : 0);
-    if (engine::UILayer* slider = ui().findLayer(SliderLayer)) slider->setVisible(more ? 1 : 0);
-    // The rows with an entry shown, the others hidden.
-    if (QvUIDynamicList* dynamic = list(); dynamic && on) {
-        dynamic->setVisibleAll(1, 1);
-        dynamic->refresh();
-    } else if (menuList()) {
-        menuList()->setVisible(on ? 1 : 0);
-    }
-    showCursor(on ? 1 : 0);
-    if (background_) background_->setVisible(on ? 1 : 0);
+    // The track list's own name of the track.
+    const bool entry = dataIndex >= 0 && std::size_t(dataIndex) < tracks_.size();
+    formatPauseListRow(row, entry ? std::string_view(tracks_[std::size_t(dataIndex)].displayName) : "", 79);
 }
 
 void QvPagePauseTrackSelection::beginShow() {
     QvPagePauseMenu::beginShow();
     showLines(0, false);
     showList(false);
-}
-
-void QvPagePauseTrackSelection::onAnimOnDone() {
-    QvPagePauseMenu::onAnimOnDone();
-    showList(true);
-}
-
-void QvPagePauseTrackSelection::onHideStarted() {
-    showList(false);
-    QvPagePauseMenu::onHideStarted();
-}
-
-void QvPagePauseTrackSelection::updateNavigationBar() {
-    QvBaseNavigationLayer* bar = qvUIGlobals().navigationBar;
-    if (!bar) return;
-    bar->setButtonCount(2);
-    bar->setButton(0, 1, "STR_BACK", QvCodeBack);
-    bar->setButton(1, 0, "STR_SELECT", QvCodeButtonX);
 }
 
 void QvPagePauseTrackSelection::chooseNextPage() {

@@ -5,7 +5,6 @@
 
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/pause/qv_pause_pages.h"
-#include "game/ui/widgets/qv_ui_dynamic_lists.h"
 
 #include <array>
 #include <string>
@@ -17,8 +16,6 @@ class UIListContainer;
 }
 
 namespace game {
-
-class QvUIDynamicList;
 
 // The vehicle types of the local players, a flag each (nine types).
 std::array<bool, 9> localVehicleTypes(const QvUIManager& ui);
@@ -66,23 +63,19 @@ private:
 
 // The tracks offering the event chosen before (the free ride from the event type page), a name
 // a row; the track chosen, its activity's options come next.
-class QvPagePauseTrackSelection : public QvPagePauseMenu, public QvUIDynamicListFormatter {
+class QvPagePauseTrackSelection : public QvPagePauseNameList {
 public:
     static constexpr const char* PageName = "Track Selection";
-    explicit QvPagePauseTrackSelection(QvUIManager& manager) : QvPagePauseMenu(manager) {}
+    explicit QvPagePauseTrackSelection(QvUIManager& manager) : QvPagePauseNameList(manager) {}
     void loadSettings() override;
     void beginShow() override;
-    void onAnimOnDone() override;
-    void onHideStarted() override;
     void chooseNextPage() override;
-    void updateNavigationBar() override;
     void formatRow(engine::UIComponent* row, int rowIndex, int dataIndex) override;
     const std::vector<QvUIActivityChoice>& tracks() const { return tracks_; }
     int activityType() const { return type_; }
 
 private:
-    QvUIDynamicList* list() const;
-    void showList(bool on);
+    int entryCount() const override { return int(tracks_.size()); }
     std::vector<QvUIActivityChoice> tracks_;
     int type_ = -1;
 };

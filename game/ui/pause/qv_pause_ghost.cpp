@@ -5,6 +5,7 @@
 #include "engine/ui/ui_layer.h"
 #include "engine/ui/ui_list_container.h"
 #include "engine/ui/ui_text_component.h"
+#include "game/shell/activities/activity_types.h"
 #include "game/shell/saves/qv_save_names.h"
 #include "game/ui/core/qv_ui_globals.h"
 #include "game/ui/core/qv_ui_manager.h"
@@ -124,6 +125,7 @@ constexpr const char* ScrollBar = "Scrollbar Items";
 constexpr const char* SliderLayer = "WinSlider";
 // The details' entries of the race's table, written for the ghost chosen.
 constexpr const char* TrackId = "STR_DYN_GHOST_TRACK_NAME";
+constexpr const char* EventId = "STR_DYN_GHOST_EVENT_TYPE";
 constexpr const char* VehicleId = "STR_DYN_GHOST_VEHICLE_TYPE";
 constexpr const char* ClassId = "STR_DYN_GHOST_ENGINE_CLASS";
 constexpr const char* TimeId = "STR_DYN_GHOST_BEST_TIME";
@@ -164,6 +166,7 @@ void QvPagePauseLoadGhost::showGhosts(const QvGhostHeaderList& list, const char*
             e.track = header->trackName;
             e.vehicleType = header->vehicleType;
             e.bikeClass = header->bikeClass;
+            e.activityType = header->activityType;
             // The ghosts the race saves keep their lap's time as their recording's value.
             e.lapTime = std::bit_cast<float>(header->recordingValue);
         }
@@ -217,7 +220,11 @@ void QvPagePauseLoadGhost::showDetails(int index) {
     // A damaged ghost, or none, shows no details.
     if (e && e->damaged) e = nullptr;
     char id[32] = {};
-    std::string vehicle, engineClass;
+    std::string vehicle, engineClass, event;
+    // The name of the event the ghost's activity belongs to; none for a ghost saved without one.
+    if (e && e->activityType >= 0)
+        getEventName(event, getEventTypeOfActivity(e->activityType),
+                     [this](const char* textId) { return tableText(ui(), textId); });
     if (e && e->vehicleType >= 0 && e->vehicleType <= 8) {
         std::snprintf(id, sizeof id, "STR_GHOST_VEHICLE_%d", e->vehicleType);
         vehicle = tableText(ui(), id);
@@ -227,6 +234,7 @@ void QvPagePauseLoadGhost::showDetails(int index) {
         }
     }
     writeTableText(ui(), TrackId, e ? e->track : std::string());
+    writeTableText(ui(), EventId, event);
     writeTableText(ui(), VehicleId, vehicle);
     writeTableText(ui(), ClassId, engineClass);
     writeTableText(ui(), TimeId, e ? lapText(e->lapTime) : std::string());

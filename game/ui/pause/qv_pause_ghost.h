@@ -73,6 +73,8 @@ public:
         std::string name, track;
         int vehicleType = -1;
         int bikeClass = 0;
+        // The activity type it was raced in, -1 for none said.
+        int activityType = -1;
         float lapTime = 0.0f;
         bool damaged = false;
     };

@@ -17,6 +17,7 @@
 #include "platform/os/trace.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace game {
 
@@ -120,6 +121,63 @@ void QvPagePauseMenu::onHideStarted() {
 void QvPagePauseMenu::onStartButton(engine::UIInputEvent*) {
     playSound(backSound);
     resumePausedRace(ui());
+}
+
+void formatPauseListRow(engine::UIComponent* row, std::string_view name, std::size_t longest) {
+    auto* text = dynamic_cast<engine::UITextComponent*>(row);
+    if (!text) return;
+    std::string shown(name.substr(0, longest));
+    std::transform(shown.begin(), shown.end(), shown.begin(),
+                   [](unsigned char c) { return char(std::toupper(c)); });
+    text->setTextRaw(shown.c_str());
+}
+
+// QvPagePauseNameList
+
+QvUIDynamicList* QvPagePauseNameList::list() const {
+    return dynamic_cast<QvUIDynamicList*>(menuList());
+}
+
+void QvPagePauseNameList::fillList() {
+    if (QvUIDynamicList* l = list()) {
+        l->setFormatter(this);
+        l->setItemCount(entryCount());
+    }
+}
+
+void QvPagePauseNameList::showList(bool on) {
+    const QvUIDynamicList* l = list();
+    const bool more = on && l && entryCount() > l->visibleRows();
+    if (engine::UIComponent* bar = mainLayer_ ? mainLayer_->findComponent("Scrollbar Items") : nullptr)
+        bar->setVisible(more ? 1 : 0);
+    if (engine::UILayer* slider = ui().findLayer("WinSlider")) slider->setVisible(more ? 1 : 0);
+    // The rows with an entry shown, the others hidden.
+    if (QvUIDynamicList* dynamic = list(); dynamic && on) {
+        dynamic->setVisibleAll(1, 1);
+        dynamic->refresh();
+    } else if (menuList()) {
+        menuList()->setVisible(on ? 1 : 0);
+    }
+    showCursor(on ? 1 : 0);
+    if (background_) background_->setVisible(on ? 1 : 0);
+}
+
+void QvPagePauseNameList::onAnimOnDone() {
+    QvPagePauseMenu::onAnimOnDone();
+    showList(true);
+}
+
+void QvPagePauseNameList::onHideStarted() {
+    showList(false);
+    QvPagePauseMenu::onHideStarted();
+}
+
+void QvPagePauseNameList::updateNavigationBar() {
+    QvBaseNavigationLayer* bar = qvUIGlobals().navigationBar;
+    if (!bar) return;
+    bar->setButtonCount(2);
+    bar->setButton(0, 1, "STR_BACK", QvCodeBack);
+    bar->setButton(1, 0, "STR_SELECT", QvCodeButtonX);
 }
 
 // QvPagePauseMainBase

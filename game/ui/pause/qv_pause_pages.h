@@ -5,7 +5,9 @@
 
 #include "game/ui/core/qv_page.h"
 #include "game/ui/flows/qv_ui_pages_popup.h"
+#include "game/ui/widgets/qv_ui_dynamic_lists.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -39,6 +41,28 @@ protected:
     void showCursor(int on);
     engine::UILayer* backgroundLayer_ = nullptr;
     engine::UIComponent* background_ = nullptr;
+};
+
+// A row of a pause page's list of names: the name in capitals, cut to its longest; an empty row
+// for no name or a row that is not text.
+void formatPauseListRow(engine::UIComponent* row, std::string_view name, std::size_t longest);
+
+// A pause page whose lines are a list of names, a row each: the rows come in once the page is
+// in, the scroll bar only while they do not all fit; back and select on the bar.
+class QvPagePauseNameList : public QvPagePauseMenu, public QvUIDynamicListFormatter {
+public:
+    explicit QvPagePauseNameList(QvUIManager& manager) : QvPagePauseMenu(manager) {}
+    void onAnimOnDone() override;
+    void onHideStarted() override;
+    void updateNavigationBar() override;
+
+protected:
+    // How many names the list holds now.
+    virtual int entryCount() const = 0;
+    QvUIDynamicList* list() const;
+    // The list given its names (this page their formatter).
+    void fillList();
+    void showList(bool on);
 };
 
 // The answers of the pause pages' questions.

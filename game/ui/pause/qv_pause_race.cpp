@@ -79,17 +79,33 @@ bool QvWorldPauseRace::ghostRunRecorded(int) const {
     return ghost && ghost->ghostLapTime > 0.0f;
 }
 
+namespace {
+
+// The opponents the world races now: its racers but the player and the ghost.
+int opponentsOf(const QvWorld& world) {
+    const std::vector<QvPlayer*>& players = world.players();
+    const auto racers = std::count_if(players.begin(), players.end(), [](const QvPlayer* p) {
+        return p && p->getEffectivePlayerType() != QvPlayer::Ghost;
+    });
+    return std::max(0, int(racers) - 1);
+}
+
+} // namespace
+
 bool QvWorldPauseRace::activitySettings(int, QvActivitySettings& out) const {
     const QvActivity* activity = world_.activity();
     if (!activity) return false;
     activity->settings.copyTo(out, false);
-    // The opponents the world has: it makes no others.
-    const std::vector<QvPlayer*>& players = world_.players();
-    const auto racers = std::count_if(players.begin(), players.end(), [](const QvPlayer* p) {
-        return p && p->getEffectivePlayerType() != QvPlayer::Ghost;
-    });
-    out.opponentCount = std::max(0, int(racers) - 1);
+    out.opponentCount = opponentsOf(world_);
     return true;
+}
+
+int QvWorldPauseRace::mostOpponents(int player) const {
+    if (!game_ || networkMode() != 0 || !world_.activity() || ghostMode(player)) return -1;
+    // The free ride and the aircraft race no computer racers.
+    const QvVehicleKind* kind = findVehicleKind(world_.setup().vehicle);
+    if (!kind || kind->flies || getActivityKind(activityType(player)) == ActivityKindFreeRide) return -1;
+    return RaceSetup::MaxOpponents;
 }
 
 bool QvWorldPauseRace::restartWithSettings(int, const QvActivitySettings& settings) {
@@ -102,6 +118,18 @@ bool QvWorldPauseRace::restartWithSettings(int, const QvActivitySettings& settin
     kept.computerSkill = settings.computerSkill;
     kept.difficulty = settings.difficulty;
     kept.startPointChoice = settings.startPointChoice;
+    // The world makes its players at its load: other opponents need the race loaded again.
+    const int opponents = std::clamp(settings.opponentCount, 0, RaceSetup::MaxOpponents);
+    if (mostOpponents(0) >= 0 && opponents != opponentsOf(world_)) {
+        RaceSetup& race = game_->race;
+        race.laps = kept.laps;
+        race.opponents = opponents;
+        race.computerSkill = std::clamp(kept.computerSkill, 0, 100);
+        platform::trace(platform::TraceLevel::Info, "UI", "the race loads again with %d opponents",
+                        opponents);
+        game_->restartRace();
+        return true;
+    }
     pauseWorld(false);
     std::string why;
     if (!world_.reloadRacers(why)) {

@@ -40,9 +40,14 @@ public:
     engine::Music* music() const override;
     bool ghostRunRecorded(int localPlayer) const override;
     bool activitySettings(int localPlayer, QvActivitySettings& out) const override;
-    // The options the world's activity takes (laps, duration, race mode, the opponents' skill;
-    // it keeps its racers), then its racers made again for a heat from the grid.
+    // The options the world's activity takes (laps, duration, race mode, the opponents' skill),
+    // then its racers made again for a heat from the grid; another number of opponents loads
+    // the race again with them (laps and skill with it).
     bool restartWithSettings(int localPlayer, const QvActivitySettings& settings) override;
+    // A race of the game off the network makes its racers anew on a reload, up to the most a
+    // race takes; a ghost race, a network race, the free ride, the aircraft and the world alone
+    // keep theirs.
+    int mostOpponents(int localPlayer) const override;
     // The activity's definition in the track's list.
     const void* activityOf(int localPlayer) const override;
     std::vector<QvUIActivityChoice> trackActivities() const override;

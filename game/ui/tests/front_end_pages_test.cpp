@@ -9,12 +9,18 @@
 #include "engine/core/input_event.h"
 #include "engine/core/tests/data_test_support.h"
 #include "engine/pc/control_tables.h"
+#include "engine/pc/xbox_media_control.h"
+#include "engine/render/tests/render_test_support.h"
+#include "engine/render/texture_map.h"
 #include "engine/ui/ui_3d_component.h"
 #include "engine/ui/ui_flash_component.h"
+#include "engine/ui/ui_icon_component.h"
 #include "engine/ui/ui_layer.h"
 #include "engine/ui/ui_list_container.h"
+#include "engine/ui/ui_names.h"
 #include "engine/ui/ui_text_component.h"
 #include "engine/ui/ui_user.h"
+#include "engine/ui/ui_video.h"
 #include "game/shell/activities/activity_types.h"
 #include "game/shell/catalogues/qv_stunt_table.h"
 #include "game/shell/profile/qv_championship.h"
@@ -24,19 +30,23 @@
 #include "game/ui/core/qv_page.h"
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/flows/qv_ui_pages_popup.h"
+#include "game/ui/layers/qv_background_layers.h"
 #include "game/ui/pages/qv_pages_championships.h"
 #include "game/ui/pages/qv_pages_controller.h"
 #include "game/ui/pages/qv_pages_media.h"
 #include "game/ui/pages/qv_pages_network_account.h"
 #include "game/ui/pages/qv_pages_network_entry.h"
 #include "game/ui/pages/qv_pages_network_port.h"
+#include "game/ui/pages/qv_pages_results_page.h"
 #include "game/ui/pages/qv_pages_services.h"
 #include "game/ui/pages/qv_pages_statistics.h"
 #include "game/ui/pages/qv_pages_stunt_mapping.h"
+#include "game/ui/qv_event_setup_pages.h"
 #include "game/ui/qv_front_end_pages.h"
 #include "game/ui/qv_game_network.h"
 #include "game/ui/qv_game_statistics.h"
 #include "game/ui/qv_page_pointer.h"
+#include "game/ui/qv_picture_sets.h"
 #include "game/ui/qv_quick_race_page.h"
 #include "game/ui/qv_record_statistics.h"
 #include "game/ui/qv_save_pages.h"
@@ -45,6 +55,7 @@
 #include "game/ui/widgets/qv_ui_toggles.h"
 #include "platform/input/direct_input_manager.h"
 #include "platform/input/input_devices.h"
+#include "platform/os/trace.h"
 
 #include <gtest/gtest.h>
 
@@ -367,24 +378,29 @@ TEST_F(FrontEnd, TheHubsLeadToEachOfTheirPagesAndBackByKeysAndByTheMouse) {
         const char* hub;
         std::vector<const char*> pages;
     };
-    const Case cases[] = {
-        {QvPageMainMenu::RowOptions,
-         "Options",
-         {"Game Settings", "Video options", "Audio Options", "Controller Settings"}},
-        {QvPageMainMenu::RowExtras,
-         "Extras",
-         {"Cheat Codes", "Credits", "Game Statistics", "Hall of Fame", "Juke Box", "Quick Race"}}};
+    const Case cases[] = {{QvPageMainMenu::RowOptions,
+                           "Options",
+                           {"Game Settings", "Video options", "Audio Options", "Controller Settings"}},
+                          {QvPageMainMenu::RowExtras,
+                           "Extras",
+                           {"Cheat Codes", "Credits", "Game Statistics", "Hall of Fame", "Juke Box",
+                            "Quick Race", "Event Type"}}};
     openMenu();
     const auto topPage = [this] { return dynamic_cast<QvPage*>(ui.getTopPage(0)); };
     const auto selected = [&] {
         auto* hub = dynamic_cast<QvBasicMenuPage*>(topPage());
         return hub ? hub->getSelectedIndex() : -1;
     };
-    // The hubs' rows stand 40 apart from y 130, the Back key at the bottom left.
-    const auto rowAt = [](int i) { return 130.0f + 40.0f * float(i); };
+    // The hubs' rows stand 40 apart from y 130 (the extras' nine from y 100), the Back key at
+    // the bottom left.
+    const char* hub = "";
+    const auto rowAt = [&hub](int i) {
+        return (std::string(hub) == "Extras" ? 100.0f : 130.0f) + 40.0f * float(i);
+    };
     for (const Case& c : cases)
         for (const bool byMouse : {false, true}) {
             SCOPED_TRACE(testing::Message() << c.hub << (byMouse ? " by the mouse" : " by the keys"));
+            hub = c.hub;
             menu().selectRow(c.row);
             press(engine::UICodeAccept);
             ticks(20);
@@ -635,9 +651,91 @@ TEST_F(FrontEnd, TheJukeboxTogglesSongsOfThePlaylistAndKeepsThemOnlyOnAccept) {
     ui.musicPlayer = nullptr;
 }
 
-// The hall of fame shows the three fastest laps kept of a track's activity, whatever the
-// vehicle, fastest first; left and right step the tracks the records hold; without records it
-// says so.
+// The training movies of the content from Extras: a line plays its movie, which gives the
+// menu back at its end; the first line plays every one in turn; the same one again starts
+// afresh; Back during a movie leaves it.
+TEST_F(FrontEnd, TheTrainingMoviesOfTheContentPlayOneOrEveryOneInTurnAndGiveTheMenuBack) {
+    engine::UIVideoManager videos(ui);
+    videos.root = std::string(KESTRUN_DATA) + "/";
+    std::vector<std::string> opened;
+    const platform::TraceSink previous =
+        platform::setTraceSink([&](platform::TraceLevel, std::string_view, std::string_view text) {
+            const std::string line(text);
+            if (line.find("the movie ") == 0 && line.find(" opens") != std::string::npos)
+                opened.push_back(line.substr(line.rfind('\\') + 1, line.find(".bik") - line.rfind('\\') - 1));
+        });
+    // A frame with the movie's own passes; its end is the media's stop, as when its last frame
+    // shows
+    // (in the game the manager is one of the interface's children: its passes come with the tree's).
+    const auto frame = [&] {
+        videos.renderPre3D();
+        videos.tick(Frame);
+        ticks(1);
+    };
+    const auto end = [&] {
+        ASSERT_EQ(engine::isUIVideoPlaying(), 1);
+        videos.media()->stop();
+        for (int i = 0; i < 5; ++i)
+            frame();
+    };
+    openMenu();
+    menu().selectRow(QvPageMainMenu::RowExtras);
+    press(engine::UICodeAccept);
+    ticks(20);
+    ASSERT_EQ(top(), "Extras");
+    auto* extras = dynamic_cast<QvBasicMenuPage*>(ui.getTopPage(0));
+    for (int i = 0; i < 12 && extras->getSelectedItemName() != "Training"; ++i)
+        press(engine::UICodeDown);
+    press(engine::UICodeAccept);
+    ticks(20);
+    ASSERT_EQ(top(), "Training");
+    auto* training = dynamic_cast<QvBasicMenuPage*>(ui.getTopPage(0));
+    const auto choose = [&](int line) {
+        while (training->getSelectedIndex() != line)
+            press(engine::UICodeDown);
+        press(engine::UICodeAccept);
+        frame();
+    };
+    struct Case {
+        int line;
+        std::vector<std::string> movies;
+    };
+    const Case cases[] = {
+        {2, {"Training_Stadium"}},
+        {2, {"Training_Stadium"}}, // again: from its beginning
+        {1, {"Training_LapRace"}},
+        {0, {"Training_LapRace", "Training_Stadium", "Training_AirRace"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        opened.clear();
+        choose(c.line);
+        for (std::size_t m = 0; m < c.movies.size(); ++m) {
+            ASSERT_EQ(top(), "Training Movie");
+            ASSERT_EQ(opened.size(), m + 1);
+            EXPECT_EQ(opened.back(), c.movies[m]);
+            for (int i = 0; i < 10; ++i)
+                frame();
+            EXPECT_EQ(engine::isUIVideoPlaying(), 1) << "still playing ten frames on";
+            end();
+        }
+        untilTop("Training", 60);
+        EXPECT_EQ(top(), "Training") << "the menu back at the end";
+        EXPECT_EQ(engine::isUIVideoPlaying(), 0);
+    }
+    // Back during a movie stops it and gives the menu back.
+    choose(3);
+    ASSERT_EQ(engine::isUIVideoPlaying(), 1);
+    press(engine::UICodeBack);
+    untilTop("Training", 60);
+    EXPECT_EQ(top(), "Training");
+    EXPECT_EQ(engine::isUIVideoPlaying(), 0);
+    platform::setTraceSink(previous);
+}
+
+// The hall of fame shows the three best of the record kind chosen of a track's activity, the
+// holder's initials and the value; left and right step the tracks, their activities and the
+// activity type's record kinds, each step refilling what follows it; without records it says so.
 TEST_F(FrontEnd, TheHallOfFameShowsTheThreeBestOfEachRecordKindOfTheActivityChosen) {
     // Valley's lap race with three best laps (a fourth, slower, left out) and a five-lap
     // race; Arena's lap race with one; a follow-the-leader run with its two kinds.
@@ -775,7 +873,7 @@ TEST_F(FrontEnd, MultiplayerSaysWhyAWayCannotBeTakenAndStays) {
             int downs;
             const char* id;
         };
-        // Split screen (its event pages are not built), online, the LAN.
+        // Split screen (the race takes one local player), online, the LAN.
         for (const Case& c : {Case{0, "STR_NET_WAY_UNAVAILABLE"}, Case{1, "STR_NET_ONLINE_UNAVAILABLE"},
                               Case{1, "STR_NET_LAN_UNAVAILABLE"}}) {
             SCOPED_TRACE(c.id);
@@ -1028,6 +1126,138 @@ TEST_F(FrontEnd, TheChampionshipsLeadFromTheMenuToASeasonsWeekItsRaceAndTheAward
     services.seasonTracks = nullptr;
     services.canRaceSeason = nullptr;
     services.startSeasonRace = nullptr;
+}
+
+// A season's standings from its week's page: the week raced on its track, the player's line
+// lit, the sort stepping over its five columns (the sorted column's cells lit, the rows in its
+// order) and back, the week stepped to one not yet raced; Back returns to the week's page.
+TEST_F(FrontEnd, ASeasonsStandingsShowItsWeeksAndSortByEachOfTheirFiveColumns) {
+    QvSeasons seasons;
+    QvChampionship& car = seasons.nationalCar;
+    car.tracks() = {"Valley", "Arena"};
+    QvPagesServices& services = qvPagesServices();
+    services.seasons = [&] { return &seasons; };
+    services.seasonTracks = [] { return std::vector<std::string>{"Valley", "Arena"}; };
+    car.startSeason();
+    // Week 1 won, week 2 fourth: the season stands at week 3.
+    ASSERT_TRUE(car.bookWeekRace(0));
+    ASSERT_TRUE(car.bookWeekRace(3));
+    ASSERT_EQ(car.week, 3);
+    QvChampionship::setCurrentChampionship(&car);
+    engine::Localization* texts = ui.findTextTable("FRONTEND");
+    ASSERT_NE(texts, nullptr);
+    const auto say = [&](const char* id) { return std::string(texts->getText(id)); };
+    engine::UILayer* layer = nullptr;
+    const auto cell = [&](const std::string& name) {
+        return dynamic_cast<engine::UITextComponent*>(qvFindOnLayer(layer, name.c_str()));
+    };
+    const auto text = [&](const std::string& name) {
+        char out[256] = {};
+        if (engine::UITextComponent* t = cell(name)) t->getText(out);
+        return std::string(out);
+    };
+    const auto colour = [&](const char* style) { return ui.styleSheet()->findColorStyle(style)->color; };
+
+    openMenu();
+    ui.pushPage(QvChampOptions::PageName, 0);
+    untilTop(QvChampOptions::PageName, 20);
+    ASSERT_EQ(top(), QvChampOptions::PageName);
+    for (int i = 0; i < 4 && !qvFindOnLayer(ui.findLayer("ChampOptions"), "Overall Standings")->selected; ++i)
+        press(engine::UICodeDown);
+    press(engine::UICodeAccept);
+    untilTop(QvChampStandingsNationals::PageName, 20);
+    ASSERT_EQ(top(), QvChampStandingsNationals::PageName);
+    layer = ui.findLayer("Standings");
+    ASSERT_NE(layer, nullptr);
+    ticks(3);
+    EXPECT_EQ(text("Title"), say("STR_STANDINGS_TITLE_NAT"));
+    EXPECT_EQ(text("Week"), say("STR_CHAMP_WEEK") + " 1");
+    EXPECT_EQ(text("Track"), "Valley");
+    EXPECT_EQ(text("Header3"), say("STR_STANDINGS_M1"));
+    // By points: every line's points no more than the line's above, the player's line lit.
+    int playerLine = 0;
+    for (int line = 1; line <= 6; ++line) {
+        SCOPED_TRACE(line);
+        const std::string at = "Line" + std::to_string(line);
+        EXPECT_FALSE(text(at + "Name").empty());
+        if (line > 1) {
+            EXPECT_LE(std::stoi(text(at + "Points")),
+                      std::stoi(text("Line" + std::to_string(line - 1) + "Points")));
+        }
+        if (text(at + "Name") == car.displayName(*car.player())) playerLine = line;
+    }
+    ASSERT_GT(playerLine, 0);
+    EXPECT_EQ(cell("Line" + std::to_string(playerLine) + "Name")->getColor(),
+              colour("Standings Human Highlight Color"));
+    EXPECT_EQ(text("Line7Name"), "") << "six riders in a national";
+
+    // The five columns in turn, each lit while it sorts, then points again.
+    const struct {
+        const char* lit;
+        int key;
+    } sorts[] = {{"Name", 2}, {"Stat1", 3}, {"Stat2", 4}, {"Stat3", 7}, {"Points", 0}};
+    for (const auto& sort : sorts) {
+        SCOPED_TRACE(sort.lit);
+        press(QvCodeButtonY);
+        EXPECT_EQ(car.sortKey, sort.key);
+        for (const char* column : {"Points", "Name", "Stat1", "Stat2", "Stat3"})
+            EXPECT_EQ(cell(std::string("Line2") + column)->getColor() == colour("Standings Sort Color"),
+                      std::string(column) == sort.lit)
+                << column;
+    }
+    // The name sort puts the lines in their names' order, whatever their case.
+    press(QvCodeButtonY);
+    const auto lower = [](std::string t) {
+        for (char& c : t)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        return t;
+    };
+    for (int line = 2; line <= 6; ++line)
+        EXPECT_LE(lower(text("Line" + std::to_string(line - 1) + "Name")),
+                  lower(text("Line" + std::to_string(line) + "Name")));
+
+    // The sort's key along the foot, where a click is the pad's Y too.
+    engine::UIRect keyBounds;
+    ASSERT_NE(cell("Page Y"), nullptr);
+    cell("Page Y")->getBounds(&keyBounds);
+    auto* standingsPage = dynamic_cast<QvPage*>(ui.getTopPage(0));
+    ASSERT_NE(standingsPage, nullptr);
+    const float keyX = float(keyBounds.left + keyBounds.right) / 2,
+                keyY = float(keyBounds.top + keyBounds.bottom) / 2;
+    EXPECT_EQ(qvPageKeyAt(*standingsPage, keyX, keyY), QvCodeButtonY);
+    qvPagePointer(*standingsPage, keyX, keyY, 1);
+    qvPagePointer(*standingsPage, keyX, keyY, 0);
+    ticks(2);
+    EXPECT_EQ(car.sortKey, 3) << "the click sorted by the first moto";
+
+    // Week 2 on the other track; week 3 not raced yet: dashes.
+    press(engine::UICodeRight);
+    EXPECT_EQ(text("Week"), say("STR_CHAMP_WEEK") + " 2");
+    EXPECT_EQ(text("Track"), "Arena");
+    EXPECT_NE(text("Line1Stat3"), "-");
+    press(engine::UICodeRight);
+    EXPECT_EQ(text("Week"), say("STR_CHAMP_WEEK") + " 3");
+    EXPECT_EQ(text("Track"), say("STR_NOT_YET_RACED"));
+    for (int line = 1; line <= 6; ++line)
+        EXPECT_EQ(text("Line" + std::to_string(line) + "Stat1"), "-") << line;
+    press(engine::UICodeBack);
+    untilTop(QvChampOptions::PageName, 20);
+    EXPECT_EQ(top(), QvChampOptions::PageName);
+
+    // Back from a week's race the table opens once on the week last raced, then on the first.
+    auto* standings = dynamic_cast<QvChampStandings*>(ui.findPage(QvChampStandingsNationals::PageName));
+    ASSERT_NE(standings, nullptr);
+    standings->openOnLatestWeek = true;
+    for (const char* week : {" 2", " 1"}) {
+        ui.pushPage(QvChampStandingsNationals::PageName, 0);
+        untilTop(QvChampStandingsNationals::PageName, 20);
+        EXPECT_EQ(text("Week"), say("STR_CHAMP_WEEK") + week);
+        press(engine::UICodeBack);
+        untilTop(QvChampOptions::PageName, 20);
+    }
+    QvChampionship::setCurrentChampionship(nullptr);
+    services.seasons = nullptr;
+    services.seasonTracks = nullptr;
 }
 
 // A season raced week by week to its end: the awards announce its trophy once, with the
@@ -1309,7 +1539,8 @@ struct EventSource : FakeSource {
 
 TEST_F(FrontEnd, TheQuickRaceKeepsItsRowsWithinTheEventAndStartsTheRaceShownOnYes) {
     EventSource events;
-    events.last = {1, 1, 1, 0};
+    // The last race an event's: the quick race takes its choice, not its options.
+    events.last = {1, 1, 1, 0, 7, 40, {0, 0, 0, 0, 0}, 2};
     ui.setMenuSource(&events);
     openMenu();
     menu().selectRow(QvPageMainMenu::RowExtras);
@@ -1352,6 +1583,16 @@ TEST_F(FrontEnd, TheQuickRaceKeepsItsRowsWithinTheEventAndStartsTheRaceShownOnYe
         const std::string event = value("Event Value");
         EXPECT_FALSE(event.empty());
         EXPECT_EQ(event.find("STR_"), std::string::npos) << event;
+        // The opponents' group: one the choice offers, the vehicle's own unless another was
+        // chosen; none where nobody races the player.
+        const std::vector<int> groups = page.groups();
+        if (c.opponents > 0) {
+            EXPECT_NE(std::find(groups.begin(), groups.end(), page.group()), groups.end()) << page.group();
+            EXPECT_EQ(value("Vehicle Group Value"),
+                      texts.getText(("STR_VEHICLE_GROUP_" + std::to_string(page.group())).c_str()));
+        }
+        EXPECT_EQ(value("Qv Bike Classes Value"), texts.getText("STR_NOT_AVAILABLE")) << "no bikes";
+        EXPECT_EQ(value("Physics Model Value"), texts.getText("STR_NOT_AVAILABLE"));
     };
     holds("opened");
     EXPECT_EQ(value("Event Value"), texts.getText("STR_EVENT_HILL_CLIMB"));
@@ -1381,13 +1622,15 @@ TEST_F(FrontEnd, TheQuickRaceKeepsItsRowsWithinTheEventAndStartsTheRaceShownOnYe
     for (int i = 0; i < 5 && !page.isSelectedItem(QvQuickRacePage::StartLine); ++i)
         press(engine::UICodeDown);
     ASSERT_TRUE(page.isSelectedItem(QvQuickRacePage::StartLine));
-    std::set<int> tracks;
+    std::set<int> tracks, groups;
     for (int i = 0; i < 40; ++i) {
         press(QvCodeButtonY);
         tracks.insert(page.choice().track);
+        if (page.choice().opponents > 0) groups.insert(page.group());
         holds("randomized");
     }
     EXPECT_EQ(tracks.size(), 3u) << "every track comes up";
+    EXPECT_GT(groups.size(), 3u) << "the groups are drawn too";
 
     // The question: no leaves the setup, yes starts the race shown.
     for (const int answer : {QvPagePopup::ResultSecond, QvPagePopup::ResultFirst}) {
@@ -1405,10 +1648,121 @@ TEST_F(FrontEnd, TheQuickRaceKeepsItsRowsWithinTheEventAndStartsTheRaceShownOnYe
             EXPECT_EQ(page.choice(), shown);
         } else {
             ASSERT_EQ(events.started.size(), 1u);
-            EXPECT_EQ(events.started.back(), shown);
+            const QvMenuChoice& raced = events.started.back();
+            EXPECT_EQ((QvMenuChoice{raced.track, raced.activity, raced.vehicle, raced.opponents}), shown);
+            EXPECT_EQ(raced.laps, 0) << "the activity's own";
+            EXPECT_EQ(raced.skill, -1) << "the game's own";
+            EXPECT_GE(raced.gridSlot, 0);
+            EXPECT_LE(raced.gridSlot, raced.opponents);
+            // Each opponent on a vehicle of the group shown, the lines beyond on none.
+            for (int o = 0; o < MenuOpponentLines; ++o) {
+                const int v = raced.opponentVehicles[std::size_t(o)];
+                if (o >= raced.opponents) {
+                    EXPECT_EQ(v, -1) << o;
+                    continue;
+                }
+                ASSERT_GE(v, 0) << o;
+                EXPECT_TRUE(vehicleGroupIncludes(page.group(), events.vehicleType(v))) << v;
+            }
         }
     }
     ui.setMenuSource(&source);
+}
+
+// The quick race shows the chosen track's preview, the pictures the content build drew of each
+// of our tracks: the valley's on opening, the arena's once the track row steps to it, and the
+// valley's again on the way back.
+TEST_F(FrontEnd, TheQuickRaceShowsThePreviewTheContentDrewOfTheTrackChosen) {
+    engine::test::TestTextureScope textures;
+    for (const char* track : {"Valley", "Arena"})
+        ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/Preview_" + track + ".pak"), 0)
+            << "build the content first: Preview_" << track << ".pak";
+    const QvPictureSetLoader saved = qvPictureSetLoader();
+    qvPictureSetLoader() = loadPictureSet;
+    EventSource events;
+    events.last = {0, 0, 0, 0};
+    ui.setMenuSource(&events);
+    openMenu();
+    menu().selectRow(QvPageMainMenu::RowExtras);
+    press(engine::UICodeAccept);
+    untilTop("Extras", 20);
+    auto* hub = dynamic_cast<QvBasicMenuPage*>(ui.getTopPage(0));
+    ASSERT_NE(hub, nullptr);
+    while (hub->getSelectedIndex() < 5)
+        press(engine::UICodeDown);
+    press(engine::UICodeAccept);
+    untilTop(QvQuickRacePage::PageName, 20);
+    auto* page = dynamic_cast<QvQuickRacePage*>(ui.getTopPage(0));
+    ASSERT_NE(page, nullptr);
+    engine::UILayer* layer = ui.findLayer("QvTrackPreview");
+    ASSERT_NE(layer, nullptr);
+    auto* preview = dynamic_cast<engine::UIBltComponent*>(layer->findComponent("Track Preview"));
+    ASSERT_NE(preview, nullptr);
+    const auto shown = [&] {
+        ticks(20);
+        const auto* texture = dynamic_cast<const engine::TextureMap*>(preview->texture());
+        return texture && preview->isVisibleInTree() ? texture->name : std::string("none");
+    };
+    EXPECT_EQ(shown(), "UI\\Tex\\Valley_preview_01.tga");
+    while (page->getSelectedIndex() != 1)
+        press(engine::UICodeDown);
+    press(engine::UICodeRight);
+    ASSERT_EQ(page->choice().track, 1);
+    EXPECT_EQ(shown(), "UI\\Tex\\Arena_preview_01.tga");
+    press(engine::UICodeLeft);
+    EXPECT_EQ(shown(), "UI\\Tex\\Valley_preview_01.tga");
+    qvPictureSetLoader() = saved;
+    ui.setMenuSource(&source);
+}
+
+// The main menu stands over the slide show of the pictures the content build drew of our
+// tracks: both of its pictures hold a whole set of six tiles in order, of two different kinds,
+// and the hubs it opens show the same slide show.
+TEST_F(FrontEnd, TheMenusStandOverTheBackgroundsTheContentDrewOfOurTracks) {
+    engine::test::TestTextureScope textures;
+    for (const char* track : {"Valley", "Arena"})
+        ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/Preview_" + track + ".pak"), 0)
+            << "build the content first: Preview_" << track << ".pak";
+    const QvPictureSetLoader saved = qvPictureSetLoader();
+    qvPictureSetLoader() = loadPictureSet;
+    openMenu();
+    ticks(5);
+    ASSERT_EQ(top(), QvPageMainMenu::PageName);
+    auto* show = dynamic_cast<QvBackgroundLayer*>(ui.findLayer("QvBackground"));
+    ASSERT_NE(show, nullptr);
+    // The set a picture's tiles show, from their textures' names; empty unless whole and in order.
+    const auto setOf = [&](const char* tiles) {
+        std::string set;
+        for (int i = 1; i <= 6; ++i) {
+            auto* tile =
+                dynamic_cast<engine::UIBltComponent*>(show->findComponent(tiles + std::to_string(i)));
+            const auto* texture = tile ? dynamic_cast<const engine::TextureMap*>(tile->texture()) : nullptr;
+            if (!texture) return std::string("tile ") + tiles + std::to_string(i) + " shows nothing";
+            const std::string& name = texture->name; // "UI\Tex\<set><letter>.tga"
+            const std::string prefix = "UI\\Tex\\", suffix = std::string(1, char('a' + i - 1)) + ".tga";
+            if (name.rfind(prefix, 0) != 0 || name.size() < prefix.size() + suffix.size() ||
+                name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+                return "tile " + std::to_string(i) + " shows " + name;
+            const std::string of = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+            if (i > 1 && of != set) return "tile " + std::to_string(i) + " shows " + name;
+            set = of;
+        }
+        return set;
+    };
+    const std::string a = setOf("A"), b = setOf("B");
+    for (const std::string* set : {&a, &b})
+        EXPECT_EQ(set->rfind("bkg_", 0), 0u) << *set;
+    EXPECT_NE(a.substr(0, 7), b.substr(0, 7)) << a << " and " << b << " are of one kind";
+    menu().selectRow(QvPageMainMenu::RowOptions);
+    press(engine::UICodeAccept);
+    untilTop("Options", 20);
+    const engine::UIPage* options = ui.getTopPage(0);
+    ASSERT_NE(options, nullptr);
+    bool shown = false;
+    for (int i = 0; i < options->layerCount(); ++i)
+        shown = shown || options->getLayer(i) == show;
+    EXPECT_TRUE(shown) << "the options' hub shows the slide show";
+    qvPictureSetLoader() = saved;
 }
 
 // The vehicle row's accept opens the vehicle's customization on the menu's machine, its model
@@ -1596,6 +1950,377 @@ TEST_F(FrontEnd, ThePadsXIsToldByItsKeyOnThePagesThatUseItAndAClickThereIsThatBu
         ui.popPage(0, 0, nullptr);
         ticks(40);
     }
+}
+
+// The event set up page by page, over a valley (lap race, ghost race and free ride), an arena
+// (lap race, hill climb, free ride), the player's own track "Mine" (a lap race) and the solo
+// track "FS11" (a lap race). The cars race at most three opponents, the aircraft none, and only the free
+// rides take the aircraft.
+struct ChainSource : FakeSource {
+    ChainSource() {
+        tracks = {"Valley", "Arena", "Mine", "FS11"};
+        activities = {{"Valley race", "Valley ghost", "Valley ride"},
+                      {"Arena race", "Arena climb", "Arena ride"},
+                      {"Mine race"},
+                      {"Solo race"}};
+    }
+    int activityEvent(int t, int a) const override {
+        const std::string name = activityName(t, a);
+        if (name.ends_with("ride")) return EventFreeRide;
+        if (name.ends_with("climb")) return EventHillClimb;
+        return EventOpenClassRacing;
+    }
+    int vehicleType(int v) const override {
+        static const int types[] = {4, 6, 8, 7, 5, 2, 3};
+        return types[v];
+    }
+    bool userTrack(int t) const override { return userTracks && t == 2; }
+    int activityLaps(int t, int a) const override { return activityEvent(t, a) == EventHillClimb ? 1 : 4; }
+    bool vehicleAllowed(const QvMenuChoice& c) const override {
+        return c.vehicle < 5 || activityEvent(c.track, c.activity) == EventFreeRide;
+    }
+    int maxOpponents(const QvMenuChoice& c) const override {
+        return c.vehicle >= 5 || activityEvent(c.track, c.activity) == EventFreeRide ? 0 : 5;
+    }
+    bool userTracks = true;
+};
+
+// The quick race of the player's own tracks: it lists them alone and opens on their free
+// ride, raced alone without an opponents' group; the quick race lists the game's tracks
+// alone; a lap race of the player's track races a car's three opponents of the group shown.
+TEST_F(FrontEnd, TheCustomTracksRaceThePlayersOwnTracksAloneAndTheQuickRaceTheGames) {
+    ChainSource own;
+    own.activities[2] = {"Mine race", "Mine ride"};
+    ui.setMenuSource(&own);
+    openMenu();
+    const auto open = [&](int row, const char* name) {
+        menu().selectRow(QvPageMainMenu::RowExtras);
+        press(engine::UICodeAccept);
+        untilTop("Extras", 20);
+        auto* hub = dynamic_cast<QvBasicMenuPage*>(ui.getTopPage(0));
+        ASSERT_NE(hub, nullptr);
+        while (hub->getSelectedIndex() < row)
+            press(engine::UICodeDown);
+        press(engine::UICodeAccept);
+        untilTop(name, 20);
+        ASSERT_EQ(top(), name);
+    };
+    open(7, QvCustomTracksPage::PageName);
+    auto& custom = *dynamic_cast<QvCustomTracksPage*>(ui.getTopPage(0));
+    EXPECT_EQ(custom.events(), (std::vector<int>{EventOpenClassRacing, EventFreeRide}));
+    EXPECT_EQ(custom.event(), EventFreeRide) << "it opens on the free ride";
+    EXPECT_EQ(custom.choice().track, 2);
+    EXPECT_EQ(custom.group(), QvQuickRaceSelection::NoGroup);
+    EXPECT_EQ(custom.choice().opponents, 0);
+    custom.step("Event", 1);
+    EXPECT_EQ(custom.event(), EventOpenClassRacing);
+    EXPECT_EQ(custom.choice().track, 2) << "the player's track alone";
+    EXPECT_EQ(custom.group(), 5) << "the buggy's group";
+    EXPECT_EQ(custom.choice().opponents, 3);
+    for (int i = 0; i < 8 && !custom.isSelectedItem(QvQuickRacePage::StartLine); ++i)
+        press(engine::UICodeDown);
+    press(engine::UICodeAccept);
+    untilTop("Popup", 20);
+    auto* popup = dynamic_cast<QvPagePopup*>(ui.getTopPage(0));
+    ASSERT_NE(popup, nullptr);
+    custom.onPopupResult(popup, QvPagePopup::ResultFirst);
+    ticks(5);
+    ASSERT_EQ(own.started.size(), 1u);
+    EXPECT_EQ(own.started.back().track, 2);
+    EXPECT_EQ(own.started.back().opponents, 3);
+    for (int o = 0; o < 3; ++o) {
+        const int v = own.started.back().opponentVehicles[std::size_t(o)];
+        ASSERT_GE(v, 0);
+        EXPECT_EQ(own.vehicleType(v), 4) << "buggies";
+    }
+
+    press(engine::UICodeBack);
+    untilTop("Extras", 20);
+    press(engine::UICodeBack);
+    untilTop(QvPageMainMenu::PageName, 20);
+    open(5, QvQuickRacePage::PageName);
+    auto& quick = *dynamic_cast<QvQuickRacePage*>(ui.getTopPage(0));
+    for (const int event : quick.events())
+        for (const int t : quick.tracksOf(event))
+            EXPECT_FALSE(own.userTrack(t)) << "the game's tracks alone: " << t;
+    ui.setMenuSource(&source);
+}
+
+class EventChain : public FrontEnd {
+protected:
+    void SetUp() override {
+        FrontEnd::SetUp();
+        ui.setMenuSource(&chainSource);
+        openMenu();
+        menu().selectRow(QvPageMainMenu::RowExtras);
+        press(engine::UICodeAccept);
+        untilTop("Extras", 20);
+        auto* hub = dynamic_cast<QvBasicMenuPage*>(ui.getTopPage(0));
+        ASSERT_NE(hub, nullptr);
+        while (hub->getSelectedIndex() < 6)
+            press(engine::UICodeDown);
+        press(engine::UICodeAccept);
+        untilTop(QvEventTypePage::PageName, 20);
+        ASSERT_EQ(top(), QvEventTypePage::PageName);
+    }
+    void TearDown() override { ui.setMenuSource(&source); }
+    template <class Page> Page& page() { return *dynamic_cast<Page*>(ui.findPage(Page::PageName)); }
+    QvBasicMenuPage& topMenu() { return *dynamic_cast<QvBasicMenuPage*>(ui.getTopPage(0)); }
+    // Down to the named line, then accept; on to the page.
+    void choose(const char* line, const char* next) {
+        for (int i = 0; i < 12 && !topMenu().isSelectedItem(line); ++i)
+            press(engine::UICodeDown);
+        ASSERT_TRUE(topMenu().isSelectedItem(line)) << line << " on " << top();
+        press(engine::UICodeAccept);
+        untilTop(next, 20);
+        ASSERT_EQ(top(), next) << "from " << line;
+    }
+    void back(const char* to) {
+        press(engine::UICodeBack);
+        untilTop(to, 20);
+        ASSERT_EQ(top(), to);
+    }
+    std::string value(const char* layer, const char* name) {
+        auto* t = dynamic_cast<engine::UITextComponent*>(qvFindOnLayer(ui.findLayer(layer), name));
+        char out[128] = {};
+        if (t) t->getText(out);
+        return out;
+    }
+    std::vector<std::string> rows(const char* layer) {
+        std::vector<std::string> out;
+        for (int i = 1; i <= 8; ++i)
+            if (auto* t = dynamic_cast<engine::UITextComponent*>(
+                    qvFindOnLayer(ui.findLayer(layer), "Row " + std::to_string(i)));
+                t && t->visible && t->selectable) {
+                char text[128] = {};
+                t->getText(text);
+                out.push_back(text);
+            }
+        return out;
+    }
+    bool offered(const char* line) {
+        engine::UIListContainer* list = topMenu().menuList();
+        for (int i = 0; list && i < list->childCount(); ++i)
+            if (engine::sameUIName(list->getChild(i)->name(), line))
+                return list->getChild(i)->selectable != 0;
+        return false;
+    }
+    ChainSource chainSource;
+};
+
+// A race of the game's tracks from Event Type to Opponent Vehicles: the events the tracks
+// hold, the hill climb's track and its activity, the options and the opponents' vehicles,
+// raced as set; back keeps each page's choice, a new setup from the event type starts afresh.
+TEST_F(EventChain, ARaceSetUpFromEventTypeToOpponentVehiclesRacesWhatThePagesShow) {
+    engine::Localization& texts = *ui.findTextTable("FRONTEND");
+    choose("Event Selection", QvEventSelectionPage::PageName);
+    EXPECT_TRUE(offered("Open Class"));
+    EXPECT_TRUE(offered("Hill Climb"));
+    for (const char* none : {"Supercross", "Nationals", "Waypoint", "High Score Challenge", "Big Air"})
+        EXPECT_FALSE(offered(none)) << none << ": no track holds it";
+    choose("Hill Climb", QvTrackSelectionPage::PageName);
+    EXPECT_EQ(rows("TrackSelection"), (std::vector<std::string>{"ARENA"}));
+    choose("Row 1", QvActivitySelectionPage::PageName);
+    EXPECT_EQ(rows("ActivitySelection"), (std::vector<std::string>{"ARENA CLIMB"}));
+    back(QvTrackSelectionPage::PageName);
+    back(QvEventSelectionPage::PageName);
+    EXPECT_TRUE(topMenu().isSelectedItem("Hill Climb")) << "back keeps the event";
+
+    choose("Open Class", QvActivitySelectionPage::PageName);
+    EXPECT_EQ(rows("ActivitySelection"),
+              (std::vector<std::string>{"VALLEY RACE", "VALLEY GHOST", "ARENA RACE", "SOLO RACE"}))
+        << "the game's tracks only";
+    press(engine::UICodeDown);
+    press(engine::UICodeDown);
+    choose("Row 3", QvEventOptionsPage::PageName);
+    EXPECT_EQ(value("EventOptions", "Number of Laps Value"), "4") << "the activity's own laps";
+    EXPECT_EQ(value("EventOptions", "Number of Opponents Value"), "3") << "a car races three";
+    EXPECT_EQ(value("EventOptions", "Opponent Difficulty Value"), "90");
+    press(engine::UICodeRight); // laps 5
+    press(engine::UICodeRight); // laps 6
+    press(engine::UICodeDown);
+    press(engine::UICodeRight); // opponents wrap to 0
+    press(engine::UICodeRight); // 1
+    press(engine::UICodeRight); // 2
+    press(engine::UICodeDown);
+    press(engine::UICodeRight); // skill 100
+    press(engine::UICodeRight); // wraps to 0
+    press(engine::UICodeLeft);  // back to 100
+    EXPECT_EQ(value("EventOptions", "Number of Laps Value"), "6");
+    EXPECT_EQ(value("EventOptions", "Number of Opponents Value"), "2");
+    EXPECT_EQ(value("EventOptions", "Opponent Difficulty Value"), "100");
+    press(engine::UICodeAccept);
+    EXPECT_EQ(top(), QvEventOptionsPage::PageName) << "only Continue goes on";
+
+    choose(QvEventOptionsPage::ContinueLine, QvOpponentVehiclesPage::PageName);
+    auto& opponents = page<QvOpponentVehiclesPage>();
+    EXPECT_EQ(opponents.shown(), 2);
+    EXPECT_EQ(value("OpponentVehicles", "Vehicle Group Value"), texts.getText("STR_VEHICLE_GROUP_5"))
+        << "the buggy's group";
+    EXPECT_EQ(value("OpponentVehicles", "Opponent 1 Value"), "Buggy");
+    EXPECT_EQ(value("OpponentVehicles", "Opponent 2 Value"), "Buggy");
+    for (const char* line : {"Opponent 3 Value", "Opponent 4 Value", "Opponent 5 Value"})
+        EXPECT_EQ(value("OpponentVehicles", line), texts.getText("STR_NA")) << line;
+    EXPECT_EQ(opponents.groups(), (std::vector<int>{3, 4, 5, 6, 9, 11, 12, 13, 14}))
+        << "the groups with a car: the aircraft race alone";
+    // Back keeps the options; forward again the opponents are drawn anew.
+    back(QvEventOptionsPage::PageName);
+    EXPECT_EQ(value("EventOptions", "Number of Laps Value"), "6");
+    EXPECT_EQ(value("EventOptions", "Number of Opponents Value"), "2");
+    choose(QvEventOptionsPage::ContinueLine, QvOpponentVehiclesPage::PageName);
+    // The cars' group: each opponent some car, shown as the race takes it.
+    for (int i = 0; i < 9 && page<QvEventTypePage>().chain.group != 11; ++i)
+        press(engine::UICodeRight);
+    ASSERT_EQ(page<QvEventTypePage>().chain.group, 11);
+    std::set<std::string> cars;
+    for (int i = 0; i < 30; ++i) {
+        press(engine::UICodeRight);
+        press(engine::UICodeLeft);
+        ASSERT_EQ(page<QvEventTypePage>().chain.group, 11);
+        const QvMenuChoice c = opponents.raceChoice();
+        for (int o = 0; o < 2; ++o) {
+            const int v = c.opponentVehicles[std::size_t(o)];
+            ASSERT_GE(v, 0);
+            EXPECT_TRUE(vehicleGroupIncludes(11, chainSource.vehicleType(v))) << v;
+            EXPECT_EQ(value("OpponentVehicles", ("Opponent " + std::to_string(o + 1) + " Value").c_str()),
+                      chainSource.vehicles[std::size_t(v)]);
+            cars.insert(chainSource.vehicles[std::size_t(v)]);
+        }
+    }
+    EXPECT_EQ(cars.size(), 5u) << "every car comes up";
+    const QvMenuChoice racing = opponents.raceChoice();
+    press(engine::UICodeAccept);
+    ASSERT_TRUE(chainSource.started.empty()) << "only Start Event starts";
+    for (int i = 0; i < 8 && !opponents.isSelectedItem(QvOpponentVehiclesPage::StartLine); ++i)
+        press(engine::UICodeDown);
+    press(engine::UICodeAccept);
+    ASSERT_EQ(chainSource.started.size(), 1u);
+    const QvMenuChoice& c = chainSource.started.back();
+    EXPECT_EQ(c, (QvMenuChoice{racing.track, racing.activity, racing.vehicle, racing.opponents, racing.laps,
+                               racing.skill, racing.opponentVehicles, c.gridSlot}));
+    EXPECT_EQ(c.track, 1);
+    EXPECT_EQ(c.activity, 0);
+    EXPECT_EQ(c.vehicle, 0);
+    EXPECT_EQ(c.opponents, 2);
+    EXPECT_EQ(c.laps, 6);
+    EXPECT_EQ(c.skill, 100);
+    EXPECT_GE(c.gridSlot, 0) << "the player's place drawn from six start slots";
+    EXPECT_LE(c.gridSlot, 2);
+    for (int o = 2; o < MenuOpponentLines; ++o)
+        EXPECT_EQ(c.opponentVehicles[std::size_t(o)], -1) << "no opponent " << o + 1;
+}
+
+// The player's own tracks and the free ride: the events of the user tracks alone; a free
+// ride starts from its activity, alone; without user tracks the question says so and the
+// page stays.
+TEST_F(EventChain, TheOwnTracksAndTheFreeRideAndNoOwnTracks) {
+    choose("Custom Tracks", QvEventSelectionPage::PageName);
+    EXPECT_TRUE(offered("Open Class"));
+    EXPECT_FALSE(offered("Hill Climb")) << "no user track has one";
+    choose("Open Class", QvActivitySelectionPage::PageName);
+    EXPECT_EQ(rows("ActivitySelection"), (std::vector<std::string>{"MINE RACE"}));
+    back(QvEventSelectionPage::PageName);
+    back(QvEventTypePage::PageName);
+
+    // The biplane, the main menu's vehicle, takes only the free rides, and them alone.
+    back("Extras");
+    back(QvPageMainMenu::PageName);
+    menu().step(QvPageMainMenu::RowActivity, 2);
+    menu().keepVehicle(5);
+    ASSERT_EQ(menu().choice().vehicle, 5);
+    menu().selectRow(QvPageMainMenu::RowExtras);
+    press(engine::UICodeAccept);
+    untilTop("Extras", 20);
+    choose("Event Type", QvEventTypePage::PageName);
+    choose("Free Ride", QvActivitySelectionPage::PageName);
+    EXPECT_EQ(rows("ActivitySelection"), (std::vector<std::string>{"VALLEY RIDE", "ARENA RIDE"}));
+    press(engine::UICodeDown);
+    press(engine::UICodeAccept);
+    ticks(5);
+    ASSERT_EQ(chainSource.started.size(), 1u);
+    EXPECT_EQ(chainSource.started.back().track, 1);
+    EXPECT_EQ(chainSource.started.back().vehicle, 5);
+    EXPECT_EQ(chainSource.started.back().opponents, 0);
+
+    back(QvEventTypePage::PageName);
+    chainSource.userTracks = false;
+    choose("Custom Tracks", "Popup");
+    auto* popup = dynamic_cast<QvPagePopup*>(ui.getTopPage(0));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->messageText(), ui.findTextTable("TQ")->getText("STR_NO_CUSTOM_TRACK_MSG"));
+    page<QvEventTypePage>().onPopupResult(popup, QvPagePopup::ResultFirst);
+    ticks(5);
+    EXPECT_EQ(top(), QvEventTypePage::PageName);
+    EXPECT_FALSE(page<QvEventTypePage>().chain.userTracks);
+}
+
+// The opponents an event's options offer: a car three on a track of the game's, none on a
+// solo track whatever its case, none for an aircraft.
+TEST_F(EventChain, TheOptionsOfferTheOpponentsTheChoiceTakes) {
+    struct Case {
+        int track, activity, vehicle, most;
+    };
+    const Case cases[] = {{0, 0, 0, 3}, {1, 0, 4, 3}, {3, 0, 0, 0}, {0, 2, 5, 0}, {0, 2, 6, 0}};
+    auto& options = page<QvEventOptionsPage>();
+    for (const Case& c : cases) {
+        page<QvEventTypePage>().chain.choice = {c.track, c.activity, c.vehicle, -1};
+        EXPECT_EQ(options.mostOpponents(), c.most) << c.track << " " << c.vehicle;
+    }
+    choose("Event Selection", QvEventSelectionPage::PageName);
+    choose("Open Class", QvActivitySelectionPage::PageName);
+    for (int i = 0; i < 3; ++i)
+        press(engine::UICodeDown);
+    choose("Row 4", QvEventOptionsPage::PageName);
+    const std::string na = ui.findTextTable("FRONTEND")->getText("STR_NOT_AVAILABLE");
+    EXPECT_EQ(value("EventOptions", "Number of Opponents Value"), na) << "FS11 is raced alone";
+    EXPECT_EQ(value("EventOptions", "Opponent Difficulty Value"), na);
+    EXPECT_FALSE(offered("Number of Opponents"));
+    EXPECT_FALSE(offered("Opponent Difficulty"));
+    choose(QvEventOptionsPage::ContinueLine, QvOpponentVehiclesPage::PageName);
+    EXPECT_EQ(page<QvOpponentVehiclesPage>().shown(), 0);
+    EXPECT_EQ(page<QvOpponentVehiclesPage>().raceChoice().opponents, 0);
+}
+
+// More activities than the list has lines: moving past the last line scrolls the next entry
+// into it, past the first the one before; the ends wrap; the entry accepted is the one shown.
+TEST_F(EventChain, AListOfMoreActivitiesThanLinesScrollsAndRacesTheEntryShown) {
+    chainSource.userTracks = false;
+    chainSource.tracks.clear();
+    chainSource.activities.clear();
+    for (int t = 1; t <= 12; ++t) {
+        chainSource.tracks.push_back("T" + std::to_string(t));
+        chainSource.activities.push_back({"T" + std::to_string(t) + " race"});
+    }
+    choose("Event Selection", QvEventSelectionPage::PageName);
+    choose("Open Class", QvActivitySelectionPage::PageName);
+    auto& list = page<QvActivitySelectionPage>();
+    const auto shownAt = [&] {
+        auto* line =
+            dynamic_cast<engine::UITextComponent*>(list.menuList()->getChild(list.getSelectedIndex()));
+        char out[64] = {};
+        if (line) line->getText(out);
+        return std::string(out);
+    };
+    EXPECT_EQ(rows("ActivitySelection").size(), 8u);
+    for (int entry = 1; entry < 12; ++entry) {
+        press(engine::UICodeDown);
+        ASSERT_EQ(list.selectedEntry(), entry);
+        EXPECT_EQ(shownAt(), "T" + std::to_string(entry + 1) + " RACE");
+    }
+    EXPECT_EQ(list.firstShown(), 4);
+    press(engine::UICodeDown);
+    EXPECT_EQ(list.selectedEntry(), 0) << "past the last entry, the first";
+    EXPECT_EQ(shownAt(), "T1 RACE");
+    press(engine::UICodeUp);
+    EXPECT_EQ(list.selectedEntry(), 11) << "before the first, the last";
+    for (int i = 0; i < 9; ++i)
+        press(engine::UICodeUp);
+    EXPECT_EQ(list.selectedEntry(), 2);
+    EXPECT_EQ(shownAt(), "T3 RACE");
+    choose(list.menuList()->getChild(list.getSelectedIndex())->name().c_str(), QvEventOptionsPage::PageName);
+    EXPECT_EQ(page<QvEventTypePage>().chain.choice.track, 2);
+    back(QvActivitySelectionPage::PageName);
+    EXPECT_EQ(list.selectedEntry(), 2) << "back keeps the entry";
 }
 
 } // namespace

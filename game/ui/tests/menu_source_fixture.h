@@ -14,6 +14,7 @@ namespace game::test {
 struct ListMenuSource : QvMenuSource {
     int trackCount() const override { return int(tracks.size()); }
     std::string trackName(int t) const override { return tracks.at(std::size_t(t)); }
+    std::string trackFileName(int t) const override { return tracks.at(std::size_t(t)); }
     int activityCount(int t) const override { return int(activities.at(std::size_t(t)).size()); }
     std::string activityName(int t, int a) const override {
         return activities.at(std::size_t(t)).at(std::size_t(a));

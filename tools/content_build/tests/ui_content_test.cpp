@@ -12,6 +12,7 @@
 #include "engine/ui/ui_page.h"
 #include "engine/ui/ui_text_component.h"
 #include "game/ui/core/qv_ui_manager.h"
+#include "game/ui/layers/qv_background_layers.h"
 #include "platform/os/trace.h"
 #include "tools/content_build/content_build.h"
 #include "tools/content_build/ui_content.h"
@@ -132,12 +133,16 @@ TEST_F(FrontEndContent, TheInterfaceLoadsWholeAndItsPagesShowTheirLayers) {
     Warnings warnings;
     loadFrontEnd();
     EXPECT_EQ(warnings.lines, std::vector<std::string>{});
-    for (const char* page : {"ZUV Splash", "Main Menu", "Loading"}) {
+    // The main menu stands over the slide show of the backgrounds.
+    for (const auto& [page, layers] :
+         {std::pair{"ZUV Splash", 1}, std::pair{"Main Menu", 2}, std::pair{"Loading", 1}}) {
         engine::UIPage* p = ui.findPage(page);
         ASSERT_NE(p, nullptr) << page;
-        ASSERT_EQ(p->layerCount(), 1) << page;
-        ASSERT_NE(p->getLayer(0), nullptr) << page;
+        ASSERT_EQ(p->layerCount(), layers) << page;
+        for (int i = 0; i < layers; ++i)
+            ASSERT_NE(p->getLayer(i), nullptr) << page;
     }
+    EXPECT_NE(dynamic_cast<game::QvBackgroundLayer*>(ui.findPage("Main Menu")->getLayer(0)), nullptr);
     // The music's page, pushed under the menu when the front end opens there, shows nothing.
     ASSERT_NE(ui.findPage("Persistent Jukebox"), nullptr);
     EXPECT_EQ(ui.findPage("Persistent Jukebox")->layerCount(), 0);
@@ -240,7 +245,7 @@ TEST_F(FrontEndContent, EveryTextIdTheMenusAndTheirPagesNameIsInTheTextTables) {
           "pages/qv_pages_statistics.cpp", "pages/qv_pages_challenges.cpp", "pages/qv_pages_points_store.cpp",
           "pages/qv_pages_cheats.cpp", "pages/qv_pages_network_attributes.cpp",
           "pages/qv_pages_network_chat.cpp", "pages/qv_pages_controller.cpp",
-          "pages/qv_pages_stunt_mapping.cpp", "pages/qv_pages_media.cpp"})
+          "pages/qv_pages_stunt_mapping.cpp", "pages/qv_pages_media.cpp", "pages/qv_pages_championships.cpp"})
         files.push_back(source / "game" / "ui" / code);
     const std::regex id("STR_[A-Z0-9_]*[A-Z0-9]");
     int seen = 0;

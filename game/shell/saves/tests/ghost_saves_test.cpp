@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <random>
 #include <set>
@@ -80,7 +81,7 @@ class GhostSaves : public SaveTest {
 protected:
     bool save(const std::string& track, QvGhostMatchKey key, std::vector<std::uint8_t> exported, float lap,
               std::string* why = nullptr) {
-        QvSaveTrackGhostElement write(&saves, track, key, std::move(exported), Shapes, Ring, lap);
+        QvSaveTrackGhostElement write(&saves, track, key, std::move(exported), Shapes, Ring, lap, activity);
         write.run();
         while (!write.done.load())
             usleep(200);
@@ -89,6 +90,8 @@ protected:
         return write.written();
     }
     QvGhostMatchKey buggy = ghostMatchKeyOf(VehicleBuggy);
+    // The activity the ghosts are raced in.
+    int activity = ActivitySupercross;
 };
 
 TEST(GhostSave, SaveDatReadsBackItsRecordingAndLapAndRefusesWhatItDoesNotMake) {
@@ -229,8 +232,8 @@ TEST_F(GhostSaves, ALapTooLongOrARecordingNotOfTheChannelsKeepsTheOldGhost) {
     std::string why;
     // More frames than the save holds, even packed: 64 bytes a step, about 62 packed.
     constexpr int TooMany = int(GhostSaveSize / 56);
-    QvSaveTrackGhostElement write(&saves, "Valley", buggy, noisyLap(TooMany, 1 << 20), Shapes, 1 << 20,
-                                  60.0f);
+    QvSaveTrackGhostElement write(&saves, "Valley", buggy, noisyLap(TooMany, 1 << 20), Shapes, 1 << 20, 60.0f,
+                                  activity);
     write.run();
     while (!write.done.load())
         usleep(200);
@@ -288,7 +291,7 @@ TEST_F(GhostSaves, ALapTooLongToBeKeptWholeIsKeptPackedAndLoadsAsRecorded) {
     ASSERT_GT(lap.size(), GhostRecordingMost);
     std::vector<std::uint8_t> ring = lap;
     ring.resize(std::size_t{1} << 20, 0);
-    QvSaveTrackGhostElement write(&saves, "Valley", buggy, ring, Shapes, (1 << 20) - 1, 170.0f);
+    QvSaveTrackGhostElement write(&saves, "Valley", buggy, ring, Shapes, (1 << 20) - 1, 170.0f, activity);
     write.run();
     while (!write.done.load())
         usleep(200);
@@ -430,8 +433,11 @@ TEST_F(GhostSaves, ADamagedSetIsListedTracedAndNeverWrittenOver) {
 // the set, the lap, the vehicle type, the bike class (2 but for a motocross bike) and the
 // choice byte 1.
 TEST_F(GhostSaves, TheHeaderHoldsEveryFieldForEveryVehicleKind) {
+    // Each kind raced in another activity type, the last with none.
+    int types = 0;
     for (const QvVehicleKind& kind : QvVehicleKinds) {
         const QvGhostMatchKey key = ghostMatchKeyOf(kind.type);
+        activity = &kind == std::end(QvVehicleKinds) - 1 ? -1 : types++ * 5 % ActivityTypeCount;
         ASSERT_TRUE(save("Valley", key, exportOf(10, 1), 61.5f)) << kind.name;
         const std::string name = ghostSetNames("Valley", key)[0];
         std::vector<std::uint8_t> bytes(GhostHeaderSize);
@@ -447,7 +453,9 @@ TEST_F(GhostSaves, TheHeaderHoldsEveryFieldForEveryVehicleKind) {
         EXPECT_EQ(lap, 61.5f) << kind.name;
         EXPECT_EQ(bytes[44], kind.type) << kind.name;
         EXPECT_EQ(bytes[45], 2) << kind.name << ": the bike class";
+        EXPECT_EQ(bytes[58], activity + 1) << kind.name << ": the activity type";
         ASSERT_TRUE(readGhostHeader(bytes)) << kind.name;
+        EXPECT_EQ(readGhostHeader(bytes)->activityType, activity) << kind.name;
         EXPECT_TRUE(readGhostHeader(bytes)->matches("Valley", key)) << kind.name;
     }
     // A motocross bike keeps its class; the ATV's is 2 whatever it is asked.

@@ -9,6 +9,7 @@
 #include "engine/core/tests/data_test_support.h"
 #include "engine/core/virtual_network.h"
 #include "engine/race/recording_stream.h"
+#include "game/shell/activities/activity_types.h"
 #include "game/shell/activities/qv_activity_ghost.h"
 #include "game/shell/profile/qv_game_records.h"
 #include "game/shell/saves/qv_ghost_saves.h"
@@ -220,6 +221,9 @@ TEST_F(RaceSaves, TheRacesGhostGoesOutAsASaveAndComesBackIntoAnotherRace) {
     QvRaceGhostAccess access(*world);
     EXPECT_EQ(access.trackName(), "Valley");
     EXPECT_EQ(access.racer().vehicleType, ghostMatchKeyOf(VehicleBuggy).vehicleType);
+    // The header names the event: the race's own activity type, one that races ghosts.
+    EXPECT_GE(access.activityType(), 0);
+    EXPECT_TRUE(activityTypeAllowsGhost(access.activityType())) << access.activityType();
     // A buffer too small for a save takes none.
     EXPECT_EQ(access.exportRecording(std::span(bytes).first(GhostSaveSize - 1), value), 0u);
     ASSERT_EQ(access.exportRecording(bytes, value), GhostSaveSize);

@@ -211,6 +211,7 @@ TEST_F(SaveFlowTest, GhostsListOnlyOnTheirTrackAndRacerAndLoadWhole) {
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0]->name, "speedy");
     EXPECT_EQ(list[0]->trackName, "Dustbowl");
+    EXPECT_EQ(list[0]->activityType, ActivityHillClimb);
     std::int32_t index = 0;
     TRCLoadGhostElement load(&saves, &list, &index, &ghost);
     load.setSuccess(&ok);
@@ -345,14 +346,23 @@ TEST(GhostHeader, ReadsWhatItWritesAndRefusesTheRest) {
     EXPECT_EQ(read->vehicleType, 8);
     EXPECT_EQ(read->bikeClass, 3);
     EXPECT_EQ(read->choice, 1);
+    EXPECT_EQ(read->activityType, -1) << "none said";
+    // Every activity type comes back; none, or one out of range, reads as none.
+    for (const int type : {0, 5, 16, 17, 18, -1, -7, 1000}) {
+        header.activityType = type;
+        read = readGhostHeader(writeGhostHeader(header));
+        ASSERT_TRUE(read) << type;
+        EXPECT_EQ(read->activityType, type >= 0 && type <= 17 ? type : -1) << type;
+    }
     struct Case {
         std::size_t at;
         std::uint8_t value;
         const char* why;
     };
-    const Case cases[] = {{46, 0, "not a ghost header"},   {44, 10, "no such vehicle type"},
-                          {7, 0, "no track name"},         {3, 1, "control characters"},
-                          {50, 10, "length does not fit"}, {20, 0, "length does not fit"}};
+    const Case cases[] = {{46, 0, "not a ghost header"},     {44, 10, "no such vehicle type"},
+                          {7, 0, "no track name"},           {3, 1, "control characters"},
+                          {50, 10, "length does not fit"},   {20, 0, "length does not fit"},
+                          {58, 19, "no such activity type"}, {58, 255, "no such activity type"}};
     for (const Case& c : cases) {
         std::array<std::uint8_t, GhostHeaderSize> spoilt = bytes;
         spoilt[c.at] = c.value;

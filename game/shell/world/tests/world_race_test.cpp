@@ -250,6 +250,44 @@ TEST_F(WorldRace, TheSameSeedRunsTheSameRace) {
     EXPECT_EQ(raceTimes(), first);
 }
 
+// The opponents race the vehicles the setup names them, in grid order, on both tracks, with the
+// player at the place the setup gives it; one
+// named by no vehicle, an aircraft, or one beyond the names takes the player's; with a player
+// in an aircraft every one flies the player's, whatever the names.
+TEST_F(WorldRace, EachOpponentRacesTheVehicleTheSetupNamesItOrThePlayers) {
+    for (const char* track : {"Valley", "Arena"}) {
+        SCOPED_TRACE(track);
+        RaceSetup setup;
+        setup.track = track;
+        setup.opponents = 5;
+        setup.opponentVehicles = {"baja", "MonsterTruck", "biplane", "no such", ""};
+        ASSERT_TRUE(load(setup));
+        std::vector<int> types;
+        for (const QvVehicle* v : world->vehicles())
+            types.push_back(v->vehicleType);
+        EXPECT_EQ(types, (std::vector<int>{VehicleBuggy, VehicleBaja, VehicleMonsterTruck, VehicleBuggy,
+                                           VehicleBuggy, VehicleBuggy}));
+        run(0.5f);
+        EXPECT_EQ(world->activity()->state, QvActivity::StateCountdown);
+        releaseWorld();
+        // The player's place on the grid, as an event drew it: in front, or within the grid.
+        for (const int place : {0, 2, 9}) {
+            setup.playerGridSlot = place;
+            ASSERT_TRUE(load(setup));
+            EXPECT_EQ(world->player()->slot, std::min(place, 5)) << place;
+            EXPECT_EQ(world->player()->getEffectivePlayerType(), QvPlayer::LocalHuman);
+            EXPECT_EQ(world->vehicles().size(), 6u);
+            releaseWorld();
+        }
+        setup.playerGridSlot = -1;
+        setup.vehicle = "helicopter";
+        ASSERT_TRUE(load(setup));
+        for (const QvVehicle* v : world->vehicles())
+            EXPECT_EQ(v->vehicleType, VehicleHelicopter) << "the aircraft fly with the player";
+        releaseWorld();
+    }
+}
+
 // Five computer-driven buggies of the content race three laps of each built-in track: every
 // one does its laps itself (not finished by the race's time-out after the winner) at a
 // plausible pace and is stuck at most once a lap, and a race run again from the same seed

@@ -306,6 +306,14 @@ TEST(HudArrow, TheModelStandsAtItsOffsetAlongTheCamerasAxesByTheSplitAndDisplays
         EXPECT_EQ(arrowOffsetKey(k.slot, k.vertical, k.lines), k.key);
         EXPECT_FLOAT_EQ(arrowScale(k.slot, k.vertical), k.scale) << k.key;
     }
+    // The display's mode and aspect give the lines: wide by the 16:9 aspect or the wide 480-line
+    // mode; 720 and 1080 by their modes; anything else unknown is a wide 480 or a normal one.
+    const struct {
+        int mode, aspect, lines;
+    } displays[] = {{7, 1, 0},   {9, 0, 0},    {3, 1, 0},    {4, 0, 0},    {2, 1, 480}, {2, 2, 480},
+                    {3, 2, 720}, {4, 2, 1080}, {12, 2, 480}, {-1, 2, 480}, {99, 0, 0},  {2, 99, 480}};
+    for (const auto& d : displays)
+        EXPECT_EQ(arrowWideLines(d.mode, d.aspect), d.lines) << d.mode << " " << d.aspect;
 }
 
 } // namespace

@@ -19,9 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace game {
 namespace {
@@ -748,6 +750,38 @@ TEST_F(InGamePages, TheArrowShowsInGateRacesFromTheStartAndElsewhereOnlyOffTheCo
         EXPECT_FALSE(arrow->enabled());
         EXPECT_FALSE(arrow->modelShown());
     }
+}
+
+TEST_F(InGamePages, TheArrowSitsLowerOnAWidePictureInEveryWideMode) {
+    const auto offsetOn = [&](int mode, int aspect, int slot) {
+        ui.displayMode = mode;
+        ui.aspect = aspect;
+        QvPageActivity* p = page("Activity Waypoint");
+        p->attachPlayer(race.link(ActivityOpenClassWaypoint, 0, 3), 0);
+        QvOverlayArrow* arrow = p->arrow();
+        std::array<float, 3> offset{};
+        if (arrow) {
+            arrow->setPlayer(slot);
+            offset = arrow->offset();
+        }
+        p->detachPlayer();
+        return offset;
+    };
+    for (const int slot : {0, 1, 2}) {
+        SCOPED_TRACE(slot);
+        const std::array<float, 3> normal = offsetOn(7, 1, slot);
+        EXPECT_GT(normal[1], 0.0f);
+        EXPECT_GT(normal[2], 0.0f);
+        EXPECT_EQ(offsetOn(3, 1, slot), normal) << "720 lines at 4:3 are no wide picture";
+        for (const auto& [mode, aspect] : {std::pair{2, 1}, {3, 2}, {4, 2}, {9, 2}}) {
+            const std::array<float, 3> wide = offsetOn(mode, aspect, slot);
+            EXPECT_LT(wide[1], normal[1]) << mode << " " << aspect;
+            EXPECT_GT(wide[1], 0.0f) << mode << " " << aspect;
+            EXPECT_EQ(wide[2], normal[2]) << mode << " " << aspect;
+        }
+    }
+    ui.displayMode = 7;
+    ui.aspect = 1;
 }
 
 TEST_F(InGamePages, ARacerOffTheCourseShowsTheArrowAndTheSecondsUntilItIsPutBack) {

@@ -95,5 +95,26 @@ TEST(ChampMenus, NewSeasonQuestionAndTitle) {
     EXPECT_EQ(champWeekTitle(season, Ids), "STR_CHAMP_WEEK 1");
 }
 
+// A week's race: the season's laps and its difficulty's opponents, one difficulty out of range
+// either way taken as its nearest.
+TEST(ChampMenus, AWeeksRaceTakesTheSeasonsLapsAndItsDifficultysOpponents) {
+    const struct {
+        int type, difficulty, laps, skill;
+    } cases[] = {
+        {QvChampionship::National, 0, 3, 80},    {QvChampionship::National, 1, 3, 90},
+        {QvChampionship::National, 2, 3, 100},   {QvChampionship::SuperCross, 0, 5, 80},
+        {QvChampionship::SuperCross, 2, 5, 100}, {QvChampionship::National, -4, 3, 80},
+        {QvChampionship::SuperCross, 9, 5, 100},
+    };
+    for (const auto& c : cases) {
+        QvChampionship season;
+        season.type = c.type;
+        season.difficulty = c.difficulty;
+        const QvSeasonRaceSettings race = seasonRaceSettings(season);
+        EXPECT_EQ(race.laps, c.laps) << c.type << " " << c.difficulty;
+        EXPECT_EQ(race.computerSkill, c.skill) << c.type << " " << c.difficulty;
+    }
+}
+
 } // namespace
 } // namespace game

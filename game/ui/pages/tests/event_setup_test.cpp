@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 namespace game {
@@ -164,6 +165,26 @@ TEST(EventSetup, ASecondFillLeavesNoParticipantInTheFirstActivity) {
     EXPECT_EQ(p.activity.settings.countParticipants(), 0);
     EXPECT_EQ(other.settings.countParticipants(), 1);
     EXPECT_EQ(p.settings.raceSetup.numComputerRiders, 0);
+}
+
+// The player's place among the racers from six distinct start slots: within the grid for every
+// number of racers (counts beyond one to six taken within them), every place drawn, and the
+// same draws from the same seed.
+TEST(EventSetup, ThePlayersGridPlaceIsWithinTheRacersAndEveryPlaceComesUp) {
+    for (const int racers : {1, 2, 4, 6, 0, -3, 9}) {
+        SCOPED_TRACE(racers);
+        const int n = std::clamp(racers, 1, 6);
+        QvUIRandom random(11), again(11);
+        std::set<int> places;
+        for (int i = 0; i < 600; ++i) {
+            const int place = drawPlayerGridPlace(racers, random);
+            ASSERT_GE(place, 0);
+            ASSERT_LT(place, n);
+            EXPECT_EQ(drawPlayerGridPlace(racers, again), place);
+            places.insert(place);
+        }
+        EXPECT_EQ(int(places.size()), n);
+    }
 }
 
 } // namespace

@@ -146,6 +146,38 @@ TEST_F(PauseActivity, YesRestartsWithTheOptionsNoComesBackToThem) {
     }
 }
 
+TEST_F(PauseActivity, ARestartThatMakesItsRacersAnewTakesMoreOrFewerOpponents) {
+    struct Case {
+        const char* name;
+        int have, most, offered, chosen;
+    };
+    const Case cases[] = {
+        {"keeps its racers: no more than it has", 2, -1, 2, 0},
+        {"makes them anew: up to the spinner's most", 2, 5, 5, 5},
+        {"fewer, down to none", 4, 5, 5, 0},
+        {"the race's most below the spinner's", 1, 3, 3, 3},
+        {"none now, some asked", 0, 5, 5, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        race.restartedWith.clear();
+        race.settings.opponentCount = c.have;
+        race.most = c.most;
+        ASSERT_NO_FATAL_FAILURE(open());
+        auto* opponents = control<QvUISpinner>("Number of Opponents Value");
+        ASSERT_NE(opponents, nullptr);
+        EXPECT_EQ(opponents->max, c.offered);
+        EXPECT_EQ(opponents->value, c.have);
+        opponents->setValue(c.chosen, 0);
+        options()->onAccept(nullptr);
+        ticks(2);
+        answer(0);
+        ASSERT_EQ(race.restartedWith.size(), 1u);
+        EXPECT_EQ(race.restartedWith.back().opponentCount, c.chosen);
+        expectResumed();
+    }
+}
+
 TEST_F(PauseActivity, TheOptionsShowWholeEveryTimeTheyOpen) {
     for (int visit = 0; visit < 2; ++visit) {
         SCOPED_TRACE(visit);

@@ -63,6 +63,7 @@ public:
         calls.push_back("restart with options");
         return true;
     }
+    int mostOpponents(int) const override { return most; }
     std::vector<QvUIActivityChoice> trackActivities() const override { return activities; }
     std::vector<QvUIActivityChoice> listedActivities() const override { return listed; }
     int vehicleType(int) const override { return vehicle; }
@@ -76,6 +77,8 @@ public:
     std::vector<QvUIActivityChoice> activities, listed;
     int vehicle = 0;
     const void* own = nullptr;
+    // The most opponents a restart can make; -1: it keeps the race's.
+    int most = -1;
     std::vector<QvActivitySettings> switchedWith;
     bool vibration = true, recorded = false;
     engine::Music* songs = nullptr;

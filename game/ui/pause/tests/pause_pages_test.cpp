@@ -274,5 +274,46 @@ TEST_F(PauseMenu, EveryQuestionIsDrawnWhole) {
     }
 }
 
+TEST_F(PauseMenu, ALineThatCannotBeChosenIsDrawnUnlikeTheOthers) {
+    // Every line and value of the pause pages has a look of its own for when it cannot be chosen.
+    for (const char* name :
+         {"PauseMain", "PauseMainGhost", "PauseOptions", "PauseOverlays", "PauseControls", "PauseJukebox",
+          "PauseAudio", "PauseGhostOptions", "PauseActivityOptions", "PauseChooseActivity", "PauseEventType",
+          "PauseRacingSelection", "PauseFreestyleSelection", "PauseTrackSelection", "PauseEventOptions",
+          "PauseLoadGhost"}) {
+        SCOPED_TRACE(name);
+        const engine::UILayer* layer = ui.findLayer(name);
+        ASSERT_NE(layer, nullptr);
+        int lines = 0;
+        for (int i = 0; i < layer->componentCount(); ++i)
+            if (const auto* line =
+                    dynamic_cast<const engine::UIMultiStateTextComponent*>(layer->componentAt(i))) {
+                ++lines;
+                EXPECT_NE(line->colors[engine::UILookUnselectable], line->colors[engine::UILookNormal])
+                    << line->name();
+            }
+        EXPECT_GT(lines, 0);
+    }
+    // On the screen: the free ride cannot quit to itself, its line dimmer than one that can be chosen.
+    for (const bool ghost : {false, true}) {
+        SCOPED_TRACE(ghost ? "ghost" : "race");
+        race.ghost = ghost;
+        race.type = QvPagePauseMainActivity::FreeRide;
+        pause();
+        engine::UIListContainer* list = pauseMain()->menuList();
+        const char* barred = ghost ? "Clear Ghost Restart" : "Quit Activity";
+        const auto* off = dynamic_cast<const engine::UIMultiStateTextComponent*>(list->findComponent(barred));
+        const auto* on = dynamic_cast<const engine::UIMultiStateTextComponent*>(list->findComponent("Quit"));
+        ASSERT_TRUE(off && on);
+        ASSERT_EQ(off->selectable, 0);
+        EXPECT_EQ(off->getColor(), off->colors[engine::UILookUnselectable]);
+        EXPECT_EQ(on->getColor(), on->colors[engine::UILookNormal]);
+        EXPECT_NE(off->getColor(), on->getColor());
+        EXPECT_TRUE(pauseKeyWhilePaused(ui));
+        ticks(2);
+        expectResumed();
+    }
+}
+
 } // namespace
 } // namespace game

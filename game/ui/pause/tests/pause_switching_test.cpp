@@ -12,7 +12,10 @@
 #include "game/ui/pause/tests/pause_fixture.h"
 #include "game/ui/qv_save_pages.h"
 
+#include <bit>
 #include <deque>
+#include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -207,8 +210,9 @@ TEST_F(PauseSwitching, AGhostRaceAsksAtOnceAndNoComesBackToTheList) {
     race.ghost = true;
     race.activities[0].type = ActivitySupercross;
     pause();
-    ui.pushPage(QvPagePauseChooseActivity::PageName, 0);
-    ticks(2);
+    // From the ghost race's own pause page.
+    acceptLine("Pause Main Ghost", "Pause Choose Activity");
+    ASSERT_EQ(top(), QvPagePauseChooseActivity::PageName);
     // The score event has no ghost race: the free ride alone is offered.
     QvBasicMenuPage* chooser = page(QvPagePauseChooseActivity::PageName);
     EXPECT_EQ(rowText(chooser, 0), "FREERIDE SHOWN");
@@ -222,6 +226,17 @@ TEST_F(PauseSwitching, AGhostRaceAsksAtOnceAndNoComesBackToTheList) {
     EXPECT_EQ(race.calls, std::vector<std::string>{"switch to FreeRide"});
     ASSERT_EQ(race.switchedWith.size(), 1u);
     EXPECT_EQ(race.switchedWith.back().raceMode, QvActivitySettings::RaceGhost);
+    expectResumed();
+}
+
+TEST_F(PauseSwitching, AGhostRaceWithNoOtherGhostActivityCannotChooseOne) {
+    race.ghost = true;
+    race.activities = {activity("Race", ActivitySupercross), activity("Score", ActivityHighScoreChallenge)};
+    race.own = race.activities[0].identity;
+    pause();
+    EXPECT_EQ(pauseMain()->menuList()->findComponent("Pause Choose Activity")->selectable, 0);
+    EXPECT_TRUE(pauseKeyWhilePaused(ui));
+    ticks(2);
     expectResumed();
 }
 
@@ -363,6 +378,62 @@ TEST_F(PauseMenu, EachGhostChartListsOnItsOwnPageUnderItsOwnTitle) {
         ui.popPage(0, 0, nullptr);
         ticks(2);
     }
+}
+
+TEST_F(PauseMenu, TheChosenGhostsTrackEventVehicleAndLapShowBelowTheList) {
+    pause();
+    QvUISavePages pages{ui};
+    struct Case {
+        const char* name;
+        int activityType, vehicleType;
+        float lap;
+        bool damaged;
+        const char* event;
+        const char* vehicle;
+        const char* time;
+    };
+    const Case cases[] = {
+        {"Climb", ActivityHillClimbWaypoint, 4, 83.25f, false, "Hill climb", "Buggy", "1:23.25"},
+        {"Lap", ActivitySupercross, 0, 59.0f, false, "Supercross", "Bike", "0:59.00"},
+        {"Open", ActivityMachineChallengeAB, 8, 600.5f, false, "Open class racing", "Sand rail", "10:00.50"},
+        // Saved before ghosts kept their event; a time that is no lap.
+        {"Old", -1, 5, std::numeric_limits<float>::quiet_NaN(), false, "", "Monster truck", ""},
+        {"Broken", ActivitySupercross, 0, 61.0f, true, "", "", ""},
+    };
+    QvGhostHeaderList ghosts;
+    for (const Case& c : cases) {
+        auto& h = *ghosts.emplace_back(std::make_unique<QvGhostHeader>());
+        h.name = c.name;
+        h.trackName = "Valley";
+        h.activityType = c.activityType;
+        h.vehicleType = std::uint8_t(c.vehicleType);
+        h.recordingValue = std::bit_cast<std::uint32_t>(c.lap);
+        if (c.damaged) h.markDamaged();
+    }
+    std::int32_t chosen = -1;
+    TRCDisplayGhostElement show(&pages, &ghosts, &chosen, ChartLoadGhost);
+    show.run();
+    ticks(2);
+    ASSERT_EQ(top(), QvPagePauseLoadGhost::PageName);
+    auto* list = dynamic_cast<QvPagePauseLoadGhost*>(ui.getTopPage(0));
+    ASSERT_NE(list, nullptr);
+    const auto shown = [&](const char* component) {
+        const auto* text = dynamic_cast<const engine::UITextComponent*>(
+            ui.findLayer("PauseLoadGhost")->findComponent(component));
+        return text ? std::string(text->line().text()) : std::string("(none)");
+    };
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        list->showDetails(i);
+        ticks(1);
+        EXPECT_EQ(shown("Ghost Track"), c.damaged ? "" : "Valley");
+        EXPECT_EQ(shown("Ghost Event"), c.event);
+        EXPECT_EQ(shown("Ghost Vehicle"), c.vehicle);
+        EXPECT_EQ(shown("Ghost Time"), c.time);
+    }
+    ui.popPage(0, 0, nullptr);
+    ticks(2);
 }
 
 } // namespace

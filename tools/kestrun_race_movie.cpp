@@ -1,7 +1,8 @@
-// kestrun-attract: the front end's attract movie, a race of computer drivers on one of our
-// tracks as the game draws it, to a tune of our music synthesiser.
+// kestrun-race-movie: a movie of a race of computer drivers on one of our tracks as the game
+// draws it, to a tune of our music synthesiser: the front end's attract and training movies.
 //
-//   kestrun-attract <game folder> <track> <music source> <tune> <out.bik>
+//   kestrun-race-movie <game folder> <track> <music source> <tune> <out.bik>
+//                      [--seconds N] [--vehicle NAME] [--activity NAME] [--seed N]
 //
 // The game folder holds the data folder the content build made; the race runs in fixed steps
 // (the same race at every build) and each frame of the movie is a frame the game drew. Without
@@ -36,8 +37,9 @@ constexpr int FramesPerSecond = 20;
 constexpr int StepsPerFrame = 3;
 // The start's countdown is left out; then this long of the race.
 constexpr int SkippedFrames = 4 * FramesPerSecond;
-constexpr int MovieSeconds = 20;
-constexpr std::uint32_t RaceSeed = 11;
+constexpr int DefaultSeconds = 20;
+constexpr int MaxSeconds = 120;
+constexpr std::uint32_t DefaultSeed = 11;
 // The tune fades out over the movie's last seconds.
 constexpr double FadeSeconds = 2.0;
 
@@ -49,12 +51,12 @@ constexpr double FadeSeconds = 2.0;
 }
 
 [[noreturn]] void fail(const std::string& reason) {
-    std::fprintf(stderr, "kestrun-attract: %s\n", reason.c_str());
+    std::fprintf(stderr, "kestrun-race-movie: %s\n", reason.c_str());
     end(1);
 }
 
 // The tune of the music source by its name, repeated to the movie's length and faded out.
-std::vector<std::int16_t> tune(const std::string& source, const std::string& name, int& rate) {
+std::vector<std::int16_t> tune(const std::string& source, const std::string& name, int seconds, int& rate) {
     std::ifstream in(source, std::ios::binary);
     if (!in) fail("cannot read " + source);
     std::stringstream text;
@@ -68,7 +70,7 @@ std::vector<std::int16_t> tune(const std::string& source, const std::string& nam
     const engine::PcmSound pcm = content::synthesizeSound(*found);
     if (pcm.samples.empty() || pcm.channels != 1) fail("the tune " + name + " makes no mono sound");
     rate = int(pcm.sampleRate);
-    const std::size_t total = std::size_t(MovieSeconds) * pcm.sampleRate;
+    const std::size_t total = std::size_t(seconds) * pcm.sampleRate;
     std::vector<std::int16_t> out(total);
     const std::size_t fade = std::size_t(FadeSeconds * pcm.sampleRate);
     for (std::size_t i = 0; i < total; ++i) {
@@ -80,20 +82,55 @@ std::vector<std::int16_t> tune(const std::string& source, const std::string& nam
 
 } // namespace
 
+struct Options {
+    int seconds = DefaultSeconds;
+    std::string vehicle, activity;
+    std::uint32_t seed = DefaultSeed;
+};
+
+// The options after the five arguments; a bad one ends the run.
+Options readOptions(int argc, char** argv) {
+    Options o;
+    for (int i = 6; i < argc; i += 2) {
+        const std::string name = argv[i];
+        if (i + 1 >= argc) fail(name + " needs a value");
+        const std::string value = argv[i + 1];
+        auto number = [&](long low, long high) {
+            char* end = nullptr;
+            const long n = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end || n < low || n > high)
+                fail(name + " takes a number from " + std::to_string(low) + " to " + std::to_string(high));
+            return n;
+        };
+        if (name == "--seconds")
+            o.seconds = int(number(1, MaxSeconds));
+        else if (name == "--seed")
+            o.seed = std::uint32_t(number(0, 0x7FFFFFFF));
+        else if (name == "--vehicle")
+            o.vehicle = value;
+        else if (name == "--activity")
+            o.activity = value;
+        else
+            fail("\"" + name + "\" is not an option");
+    }
+    return o;
+}
+
 int main(int argc, char** argv) {
-    if (argc != 6) {
-        std::fprintf(stderr,
-                     "usage: kestrun-attract <game folder> <track> <music source> <tune> <out.bik>\n");
+    if (argc < 6) {
+        std::fprintf(stderr, "usage: kestrun-race-movie <game folder> <track> <music source> <tune> <out.bik> "
+                             "[--seconds N] [--vehicle NAME] [--activity NAME] [--seed N]\n");
         return 2;
     }
+    const Options options = readOptions(argc, argv);
     const std::string track = argv[2];
     const std::filesystem::path out = std::filesystem::absolute(argv[5]);
     content::MovieSpec spec;
     spec.width = Width;
     spec.height = Height;
     spec.frameRate = FramesPerSecond;
-    spec.frames = MovieSeconds * FramesPerSecond;
-    spec.sound = tune(argv[3], argv[4], spec.sampleRate);
+    spec.frames = options.seconds * FramesPerSecond;
+    spec.sound = tune(argv[3], argv[4], options.seconds, spec.sampleRate);
     spec.channels = 1;
 
     platform::setTraceSink([](platform::TraceLevel level, std::string_view area, std::string_view text) {
@@ -112,14 +149,17 @@ int main(int argc, char** argv) {
     qv->race.track = track;
     qv->raceFromCommandLine = true;
     qv->race.computerDrivesPlayer = true;
-    qv->race.opponents = game::RaceSetup::MaxOpponents;
-    qv->race.laps = 3;
+    if (!options.vehicle.empty()) {
+        if (!game::findVehicleKind(options.vehicle)) fail("there is no vehicle " + options.vehicle);
+        qv->race.vehicle = options.vehicle;
+    }
+    qv->race.activity = options.activity;
     qv->timeLapse = StepsPerFrame;
     qv->seeded = true;
-    qv->seed = RaceSeed;
+    qv->seed = options.seed;
     if (!qv->preInit() || !qv->initControls(nullptr)) fail("the game does not start");
     platform::WindowDesc desc;
-    desc.title = "kestrun-attract";
+    desc.title = "kestrun-race-movie";
     desc.width = Width;
     desc.height = Height;
     desc.fullScreen = false;
