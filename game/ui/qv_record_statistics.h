@@ -1,6 +1,5 @@
-// The statistics page's figures from what the profile keeps: the rider, the game completed,
-// the store's points and the lap records (general); the best lap of each track and activity
-// raced (races); the six fastest laps (records).
+// The statistics page's figures: the career lines of the game statistics the profile keeps
+// (general, racing and freestyle), their captions from the text table.
 #pragma once
 
 #include "game/shell/activities/activity_types.h"
@@ -11,22 +10,19 @@
 namespace game {
 
 class QvProfile;
-class QvProfileRecords;
 
 class QvRecordStatistics : public QvStatisticsSource {
 public:
-    // Each asked for when a figure is read: the current profile and its records may change
-    // (a profile loaded), or be none.
-    QvRecordStatistics(std::function<QvProfile*()> profile, std::function<const QvProfileRecords*()> records,
-                       TextLookup lookup)
-        : profile_(std::move(profile)), records_(std::move(records)), lookup_(std::move(lookup)) {}
+    // Asked for when a figure is read: the current profile may change (a profile loaded),
+    // or be none.
+    QvRecordStatistics(std::function<QvProfile*()> profile, TextLookup lookup)
+        : profile_(std::move(profile)), lookup_(std::move(lookup)) {}
 
-    // Empty texts for a statistic there is nothing to say of.
+    // Empty texts without a profile or for an index past the career's lines.
     void statistic(int index, std::string& text, std::string& value) const override;
 
 private:
     std::function<QvProfile*()> profile_;
-    std::function<const QvProfileRecords*()> records_;
     TextLookup lookup_;
 };
 

@@ -54,6 +54,7 @@
 #include "game/ui/pause/qv_pause_pages.h"
 #include "game/ui/pause/qv_pause_race.h"
 #include "game/ui/qv_game_network.h"
+#include "game/ui/qv_game_statistics.h"
 #include "game/ui/qv_page_pointer.h"
 #include "game/ui/qv_picture_sets.h"
 #include "game/ui/qv_race_results_source.h"
@@ -204,9 +205,11 @@ std::unique_ptr<QvGameUI> QvUI::make(QvGame& game) {
         QvGameRecords* records = game.records();
         return records && table >= 0 && table < 3 ? &records->defaultStuntKeys(table) : nullptr;
     };
-    pages.raceRecords = [&game]() -> const QvProfileRecords* {
+    pages.hallOfFame = [&game] {
         QvGameRecords* records = game.records();
-        return records ? &records->raceRecords() : nullptr;
+        const QvProfile* profile = records ? records->profile() : nullptr;
+        return profile && records->trackList() ? hallOfFameOf(*profile, *records->trackList())
+                                               : std::vector<QvHallOfFameActivity>{};
     };
     // One player plays at this machine: split screen is not in this build.
     pages.localPlayers = [] { return 1; };
@@ -234,11 +237,11 @@ std::unique_ptr<QvGameUI> QvUI::make(QvGame& game) {
         ui->flows_->setOnline(signIn);
         pages.flows = ui->flows_->services();
     }
-    // The statistics page reads the profile loaded at the time, and its records.
+    // The statistics page reads the profile loaded at the time.
     if (QvGameRecords* records = game.records()) {
         QvUI* self = ui.get();
         ui->statistics_ = std::make_unique<QvRecordStatistics>(
-            [records] { return records->profile(); }, [records] { return &records->raceRecords(); },
+            [records] { return records->profile(); },
             [self](const char* id) { return self->text("FRONTEND", id); });
     }
     // The menus' bike-class offer reads the profile loaded at the time.
@@ -708,6 +711,7 @@ void QvUI::raceOver(QvWorld* world) {
             }
     // Free ride and the ghost and practice modes end without results, as the manager has it.
     if (resultsRecord_.activityKind == ActivityKindFreeRide || resultsRecord_.raceMode != 0) return;
+    countRaceStatistics(*world);
     reportRaceOnline();
     // A network game's page shows the host's table: its places, laps and times on every machine.
     if (const auto* networked = dynamic_cast<const QvNetworkedActivity*>(world->activity())) {
@@ -764,6 +768,26 @@ void QvUI::raceOver(QvWorld* world) {
     message.type = 19;
     manager_->onRaceMessage(message);
     resultsDue_ = true;
+}
+
+// The player's race into the profile's statistics and hall of fame, kept with the profile.
+void QvUI::countRaceStatistics(const QvWorld& world) {
+    QvGame* game = QvGame::current();
+    QvGameRecords* records = game ? game->records() : nullptr;
+    QvProfile* profile = records ? records->profile() : nullptr;
+    if (!profile) return;
+    QvRaceTally tally = tallyOfWorld(world);
+    tally.activityKind = resultsRecord_.activityKind;
+    tally.playerName = profile->displayName();
+    tally.initials = profile->getInitials();
+    const std::vector<std::string> ids = statisticsTrackIds(records->trackList());
+    online::GameStats stats = readStatistics(*profile, ids);
+    if (!countRace(stats, results_, tally)) return;
+    writeStatistics(stats, *profile, ids);
+    platform::trace(platform::TraceLevel::Info, "UI",
+                    "the race counted into the statistics: %d races completed, %d laps",
+                    int(stats.career().racesCompleted), int(stats.career().totalLaps));
+    records->requestProfileSave();
 }
 
 // The player's finished race goes to the online service's records when signed in there.

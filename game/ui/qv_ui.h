@@ -200,6 +200,7 @@ private:
     bool resultsLogged_ = false;
     bool resultsTouched_ = false;
     void logResults();
+    void countRaceStatistics(const QvWorld& world);
     void reportRaceOnline();
     // The video options' display and its keys, for the front-end pages.
     std::unique_ptr<QvDisplayModes> displayModes_;

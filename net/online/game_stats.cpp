@@ -194,6 +194,24 @@ const char* recordCaption(std::int32_t type, int category) {
     return Race[category];
 }
 
+int recordCategoryOf(std::int32_t type, int kind) {
+    if (kind < 0 || kind >= recordCategoryCount(type)) return -1;
+    if (type == 5 || type == 6) return TimeOrDistance;
+    if (type == 9) return BestLap;
+    static constexpr RecordCategory Stunt[] = {ComboScore, StuntsInCombo, StuntScore};
+    if (type >= 13 && type <= 15) return Stunt[kind];
+    if (type == 16) return kind == 0 ? BestTime : TotalStuntPoints;
+    static constexpr RecordCategory Race[] = {BestLap, FiveLapTime, TenLapTime};
+    return Race[kind];
+}
+
+std::string recordEntryText(RecordCategory category, const RecordEntry& e, const std::string& unit) {
+    if (isTime(category)) return formatTime(e.value);
+    if (category == TimeOrDistance)
+        return e.value > 0 || e.second <= 0 ? formatTime(e.value) : printf1("%.2f", double(e.second)) + unit;
+    return count(usable(e.value) ? static_cast<std::int32_t>(std::min(e.value, 2.0e9f)) : 0);
+}
+
 std::string formatTime(float seconds) {
     if (!std::isfinite(seconds) || seconds == 0) return "--:--:--.--";
     const bool negative = seconds < 0;

@@ -121,6 +121,10 @@ void commitRecord(ActivityRecord& record, const ParticipantRecord& candidate, co
 // The record captions and the number of categories of an activity type.
 int recordCategoryCount(std::int32_t activityType);
 const char* recordCaption(std::int32_t activityType, int category);
+// The category of an activity type's record kind k (0 .. its count less one); -1 past them.
+int recordCategoryOf(std::int32_t activityType, int kind);
+// An entry's value as the hall of fame shows it: a time, a score, or a distance with unit.
+std::string recordEntryText(RecordCategory category, const RecordEntry& entry, const std::string& unit);
 
 // "--:--:--.--" for 0, hours, minutes, seconds and hundredths otherwise ("-" before a
 // negative time); "--:--:--.--" also for a time that is not finite.

@@ -76,6 +76,9 @@ SPLIT, ONLINE, LAN = 0, 1, 2
 LAN_HOST, LAN_SEARCH = 1, 3
 
 visited = []
+# What some pages must show of their own content (the texts are the tables').
+SHOWN = {'Game Statistics': ['General', 'Time played', 'Distance driven'],
+         'Hall of Fame': ['BEST LAP TIME', '1. WWW', '--:--:--.--']}
 
 
 def samples(s):
@@ -127,6 +130,9 @@ class Walk:
             fail('%s: a raw text id is shown: %s' % (page, texts))
         if not texts.strip():
             fail('%s: no text shown' % page)
+        for text in SHOWN.get(page, []):
+            if text not in texts:
+                fail('%s: "%s" is not shown: %s' % (page, text, texts))
         before, title_before = self.before, self.title
 
         def drawn(s):

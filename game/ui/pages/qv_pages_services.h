@@ -6,6 +6,7 @@
 
 #include "game/shell/profile/qv_option_controls.h"
 #include "game/ui/flows/qv_ui_front_end_flow_charts.h"
+#include "net/online/game_stats.h"
 
 #include <array>
 #include <cstdint>
@@ -33,6 +34,14 @@ class QvProfileRecords;
 class QvChampionship;
 struct QvActivityInfo;
 struct QvSeasons;
+
+// One activity of a track as the hall of fame shows it: the names, its type and its best
+// records.
+struct QvHallOfFameActivity {
+    std::string track, activity;
+    int type = 0;
+    online::ActivityRecord record;
+};
 
 struct QvPagesServices {
     QvProfile* profile = nullptr;
@@ -70,8 +79,9 @@ struct QvPagesServices {
     // The key bytes a stunt table's file gives its stunts (0 motocross, 1 the 50 cc bikes,
     // 2 ATVs); null for none.
     std::function<const std::array<std::uint8_t, 41>*(int)> stuntDefaults;
-    // The lap records the hall of fame shows; null for none.
-    std::function<const QvProfileRecords*()> raceRecords;
+    // The hall of fame's activities with their records, the stock tracks' in their order;
+    // null for none.
+    std::function<std::vector<QvHallOfFameActivity>()> hallOfFame;
     // The championship seasons the pages pick and show (null for none), the names of the
     // tracks their rounds are raced on (the stock list's, in order), whether the game has a
     // vehicle for a season's week race, and that race started: the game leaves the menus for it.

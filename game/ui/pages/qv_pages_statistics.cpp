@@ -7,7 +7,6 @@
 #include "engine/ui/ui_list_container.h"
 #include "engine/ui/ui_text_component.h"
 #include "game/shell/profile/qv_championship.h"
-#include "game/shell/profile/qv_profile_records.h"
 #include "game/ui/core/qv_ui_globals.h"
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/layers/qv_navigation_layer.h"
@@ -15,6 +14,7 @@
 #include "game/ui/widgets/qv_ui_toggles.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace game {
@@ -72,11 +72,12 @@ void QvPageGameStats::onInputPressed(engine::UIInputEvent* event) {
     QvBasicMenuPage::onInputPressed(event);
 }
 
-void QvPageGameStats::onLeftRight(engine::UIInputEvent* event, int) {
+void QvPageGameStats::onLeftRight(engine::UIInputEvent*, int left) {
     // A category switched while the rows slide would show the new rows at the old places.
     if (list_ && list_->progress() != 0.0f) return;
     if (!header_) return;
-    header_->onInputPressed(event);
+    // The header is never the selected row (the list is): it steps by the page's word.
+    header_->step(left ? -1 : +1);
     showCategory(header_->getSelectedIndex());
 }
 
@@ -111,46 +112,56 @@ void QvPageGameStats::formatRow(engine::UIComponent*, int rowIndex, int dataInde
 
 namespace {
 
-const QvProfileRecords* raceRecords() {
-    const auto& records = qvPagesServices().raceRecords;
-    return records ? records() : nullptr;
-}
-
-void addOnce(std::vector<std::string>& names, const std::string& name) {
-    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+std::vector<QvHallOfFameActivity> hallOfFame() {
+    const auto& fame = qvPagesServices().hallOfFame;
+    return fame ? fame() : std::vector<QvHallOfFameActivity>{};
 }
 
 } // namespace
 
-std::string QvPageHOF::lapText(float seconds) {
-    char out[16] = {};
-    formatRaceTime(out, sizeof out, std::isfinite(seconds) && seconds > 0.0f ? seconds : 0.0f, true);
-    return out;
-}
-
 std::vector<std::string> QvPageHOF::tracks() const {
     std::vector<std::string> names;
-    if (const QvProfileRecords* records = raceRecords())
-        for (const QvLapRecord& r : records->records())
-            addOnce(names, r.track);
+    for (const QvHallOfFameActivity& a : shown_)
+        if (std::find(names.begin(), names.end(), a.track) == names.end()) names.push_back(a.track);
     return names;
 }
 
 std::vector<std::string> QvPageHOF::activities(const std::string& track) const {
     std::vector<std::string> names;
-    if (const QvProfileRecords* records = raceRecords())
-        for (const QvLapRecord& r : records->records())
-            if (r.track == track) addOnce(names, r.activity);
+    for (const QvHallOfFameActivity& a : shown_)
+        if (a.track == track) names.push_back(a.activity);
     return names;
+}
+
+const QvHallOfFameActivity* QvPageHOF::shownActivity() const {
+    const std::vector<std::string> all = tracks();
+    if (all.empty()) return nullptr;
+    int at = 0;
+    for (const QvHallOfFameActivity& a : shown_)
+        if (a.track == all[std::size_t(track_)] && at++ == activity_) return &a;
+    return nullptr;
+}
+
+int QvPageHOF::recordKinds() const {
+    const QvHallOfFameActivity* a = shownActivity();
+    return a ? online::recordCategoryCount(a->type) : 0;
+}
+
+std::string QvPageHOF::textOf(const char* id) {
+    engine::Localization* table = ui().findTextTable("FRONTEND");
+    const int index = table ? table->indexOf(id) : -1;
+    return index >= 0 ? std::string(table->text(index)) : std::string();
 }
 
 void QvPageHOF::setText(const char* component, const std::string& text) {
     if (auto* t = dynamic_cast<engine::UITextComponent*>(qvFindOnLayer(mainLayer_, component)))
-        t->setTextRaw(text.c_str());
+        t->setTextRaw(text.substr(0, TextCapacity).c_str());
 }
 
 void QvPageHOF::beginShow() {
     QvBasicMenuPage::beginShow();
+    // Every show reads the records again: a race since the last may have entered one.
+    shown_ = hallOfFame();
     track_ = 0;
     fillActivities();
 }
@@ -159,52 +170,65 @@ void QvPageHOF::fillActivities() {
     const std::vector<std::string> all = tracks();
     track_ = all.empty() ? 0 : std::clamp(track_, 0, int(all.size()) - 1);
     activity_ = 0;
-    showRanks();
+    showActivity();
 }
 
-void QvPageHOF::showRanks() {
+void QvPageHOF::showActivity() {
     const std::vector<std::string> all = tracks();
     const std::string track = all.empty() ? std::string() : all[std::size_t(track_)];
-    const std::vector<std::string> kinds = activities(track);
-    activity_ = kinds.empty() ? 0 : std::clamp(activity_, 0, int(kinds.size()) - 1);
-    const std::string activity = kinds.empty() ? std::string() : kinds[std::size_t(activity_)];
-    engine::Localization* table = ui().findTextTable("FRONTEND");
-    const auto textOf = [&](const char* id) {
-        const int index = table ? table->indexOf(id) : -1;
-        return index >= 0 ? std::string(table->text(index)) : std::string();
-    };
-    setText("Track Value", all.empty() ? textOf("STR_HOF_NO_RECORDS") : track);
-    setText("Activity Instance Value", activity);
-    setText("Record Value", all.empty() ? std::string() : textOf("STR_HOF_BEST_LAP"));
-    // The best laps of the activity, whatever the vehicle, fastest first.
-    std::vector<const QvLapRecord*> laps;
-    if (const QvProfileRecords* records = raceRecords())
-        for (const QvLapRecord& r : records->records())
-            if (r.track == track && r.activity == activity) laps.push_back(&r);
-    std::stable_sort(laps.begin(), laps.end(),
-                     [](const QvLapRecord* a, const QvLapRecord* b) { return a->bestLap < b->bestLap; });
-    for (int rank = 0; rank < Ranks; ++rank) {
-        const QvLapRecord* lap = rank < int(laps.size()) ? laps[std::size_t(rank)] : nullptr;
-        const std::string number = std::to_string(rank + 1);
-        setText(("Statistic Text " + number).c_str(), lap ? number + ". " + lap->vehicle : std::string());
-        setText(("Statistic Value " + number).c_str(), lap ? lapText(lap->bestLap) : std::string());
-    }
+    const std::size_t kinds = activities(track).size();
+    activity_ = kinds == 0 ? 0 : std::clamp(activity_, 0, int(kinds) - 1);
+    record_ = 0;
     // Only the rows with more than one choice take the cursor.
     if (engine::UIComponent* row = qvFindOnLayer(mainLayer_, "Activity Instance"))
-        row->setSelectable(kinds.size() > 1 ? 1 : 0);
-    if (engine::UIComponent* row = qvFindOnLayer(mainLayer_, "Record")) row->setSelectable(0);
+        row->setSelectable(kinds > 1 ? 1 : 0);
+    if (engine::UIComponent* row = qvFindOnLayer(mainLayer_, "Record"))
+        row->setSelectable(recordKinds() > 1 ? 1 : 0);
+    showRecord();
+}
+
+void QvPageHOF::showRecord() {
+    const std::vector<std::string> all = tracks();
+    const QvHallOfFameActivity* shown = shownActivity();
+    setText("Track Value", all.empty() ? textOf("STR_HOF_NO_RECORDS") : all[std::size_t(track_)]);
+    setText("Activity Instance Value", shown ? shown->activity : std::string());
+    const int category = shown ? online::recordCategoryOf(shown->type, record_) : -1;
+    std::string kind;
+    if (category >= 0) {
+        kind = textOf(("STR_HOF_RECORD_" + std::to_string(category)).c_str());
+        for (char& c : kind)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+    }
+    setText("Record Value", kind);
+    const std::string unit = textOf("STR_STAT_UNIT_FEET");
+    for (int rank = 0; rank < Ranks; ++rank) {
+        const std::string number = std::to_string(rank + 1);
+        std::string text, value;
+        if (category >= 0) {
+            const auto kept = online::RecordCategory(category);
+            const online::RecordEntry& e =
+                shown->record.slots[std::size_t(online::recordSlot(kept))][std::size_t(rank)];
+            text = number + ". " + e.initials;
+            value = online::recordEntryText(kept, e, unit);
+        }
+        setText(("Statistic Text " + number).c_str(), text);
+        setText(("Statistic Value " + number).c_str(), value);
+    }
 }
 
 void QvPageHOF::onLeftRight(engine::UIInputEvent*, int left) {
     const std::vector<std::string> all = tracks();
+    const auto step = [left](int at, int n) { return n > 0 ? (at + (left ? n - 1 : 1)) % n : 0; };
     if (isSelectedItem("Track") && !all.empty()) {
-        const int n = int(all.size());
-        track_ = (track_ + (left ? n - 1 : 1)) % n;
+        track_ = step(track_, int(all.size()));
         fillActivities();
     } else if (isSelectedItem("Activity Instance")) {
-        const int n = int(activities(all.empty() ? std::string() : all[std::size_t(track_)]).size());
-        if (n > 0) activity_ = (activity_ + (left ? n - 1 : 1)) % n;
-        showRanks();
+        activity_ =
+            step(activity_, int(activities(all.empty() ? std::string() : all[std::size_t(track_)]).size()));
+        showActivity();
+    } else if (isSelectedItem("Record")) {
+        record_ = step(record_, recordKinds());
+        showRecord();
     }
 }
 

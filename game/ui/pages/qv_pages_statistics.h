@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/ui/core/qv_page.h"
+#include "game/ui/pages/qv_pages_services.h"
 #include "game/ui/widgets/qv_ui_dynamic_lists.h"
 
 #include <string>
@@ -61,13 +62,15 @@ private:
     int count_ = 0;
 };
 
-// The hall of fame: the three best laps kept of a track's activity, the track and the
-// activity chosen with left and right among those the records hold, a rank a row (the
-// vehicle and its time). Read-only: nothing to accept, back leaves.
+// The hall of fame: the three best of a record kept of a track's activity, the track, the
+// activity and the record kind chosen with left and right (every stock track's activities
+// that keep records; the kinds are the activity type's), a rank a row (the holder's initials
+// and the value). Read-only: nothing to accept, back leaves.
 class QvPageHOF : public QvBasicMenuPage {
 public:
     static constexpr const char* PageName = "Hall of Fame";
     static constexpr int Ranks = 3;
+    static constexpr std::size_t TextCapacity = 79;
     explicit QvPageHOF(QvUIManager& manager) : QvBasicMenuPage(manager) {}
     void beginShow() override;
     void onLeftRight(engine::UIInputEvent* event, int left) override;
@@ -77,20 +80,26 @@ public:
     // The selected row lights up whole, its name and its value.
     void update(float dt) override;
 
-    // The tracks the records hold, in their order; the activities of one.
+    // The tracks shown, in their order; the activities of one.
     std::vector<std::string> tracks() const;
     std::vector<std::string> activities(const std::string& track) const;
     int track() const { return track_; }
     int activity() const { return activity_; }
-    // The race time text of a lap ("01:11.25").
-    static std::string lapText(float seconds);
+    int record() const { return record_; }
+    // The record kinds of the activity shown.
+    int recordKinds() const;
 
 private:
+    const QvHallOfFameActivity* shownActivity() const;
     void fillActivities();
-    void showRanks();
+    void showActivity();
+    void showRecord();
+    std::string textOf(const char* id);
     void setText(const char* component, const std::string& text);
+    std::vector<QvHallOfFameActivity> shown_;
     int track_ = 0;
     int activity_ = 0;
+    int record_ = 0;
 };
 
 } // namespace game

@@ -21,8 +21,10 @@
 #include "engine/ui/ui_text_component.h"
 #include "engine/ui/ui_user.h"
 #include "engine/ui/ui_video.h"
+#include "game/shell/activities/activity_types.h"
 #include "game/shell/catalogues/qv_stunt_table.h"
 #include "game/shell/profile/qv_championship.h"
+#include "game/shell/profile/qv_profile.h"
 #include "game/shell/profile/qv_profile_records.h"
 #include "game/shell/qv_settings.h"
 #include "game/ui/core/qv_page.h"
@@ -42,6 +44,7 @@
 #include "game/ui/qv_event_setup_pages.h"
 #include "game/ui/qv_front_end_pages.h"
 #include "game/ui/qv_game_network.h"
+#include "game/ui/qv_game_statistics.h"
 #include "game/ui/qv_page_pointer.h"
 #include "game/ui/qv_picture_sets.h"
 #include "game/ui/qv_quick_race_page.h"
@@ -56,6 +59,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -647,9 +651,6 @@ TEST_F(FrontEnd, TheJukeboxTogglesSongsOfThePlaylistAndKeepsThemOnlyOnAccept) {
     ui.musicPlayer = nullptr;
 }
 
-// The hall of fame shows the three fastest laps kept of a track's activity, whatever the
-// vehicle, fastest first; left and right step the tracks the records hold; without records it
-// says so.
 // The training movies of the content from Extras: a line plays its movie, which gives the
 // menu back at its end; the first line plays every one in turn; the same one again starts
 // afresh; Back during a movie leaves it.
@@ -732,15 +733,47 @@ TEST_F(FrontEnd, TheTrainingMoviesOfTheContentPlayOneOrEveryOneInTurnAndGiveTheM
     platform::setTraceSink(previous);
 }
 
-TEST_F(FrontEnd, TheHallOfFameShowsTheThreeBestLapsOfTheTrackChosen) {
-    QvProfileRecords records;
-    for (const auto& [track, vehicle, time] :
-         {std::tuple{"Valley", "Buggy", 75.5f}, std::tuple{"Valley", "Baja", 71.25f},
-          std::tuple{"Valley", "Golf cart", 80.0f}, std::tuple{"Valley", "Sand rail", 90.0f},
-          std::tuple{"Arena", "Buggy", 40.0f}})
-        ASSERT_TRUE(records.offerLap(track, "Lap race", vehicle, time));
-    const QvProfileRecords* shown = nullptr;
-    qvPagesServices().raceRecords = [&] { return shown; };
+// The hall of fame shows the three best of the record kind chosen of a track's activity, the
+// holder's initials and the value; left and right step the tracks, their activities and the
+// activity type's record kinds, each step refilling what follows it; without records it says so.
+TEST_F(FrontEnd, TheHallOfFameShowsTheThreeBestOfEachRecordKindOfTheActivityChosen) {
+    // Valley's lap race with three best laps (a fourth, slower, left out) and a five-lap
+    // race; Arena's lap race with one; a follow-the-leader run with its two kinds.
+    online::GameStats kept;
+    const auto race = [&](const char* track, int activity, int type, int laps, float lap, float time,
+                          const char* initials) {
+        QvResultsActivity results;
+        results.type = type;
+        results.racers.resize(1);
+        results.racers[0].localHuman = results.racers[0].finished = true;
+        results.racers[0].bestLap = lap;
+        results.racers[0].totalTime = time;
+        results.racers[0].score = 1200.0f;
+        QvRaceTally tally;
+        tally.trackId = track;
+        tally.activityIndex = activity;
+        tally.activityKind = type == ActivityFollowTheLeader ? ActivityKindScore : ActivityKindRace;
+        tally.initials = initials;
+        tally.racers = {{results.racers[0].player, laps, 0, 0, 0, 0}};
+        ASSERT_TRUE(countRace(kept, results, tally));
+    };
+    race("Valley", 0, ActivityNational, 3, 75.5f, 230.0f, "BBB");
+    race("Valley", 0, ActivityNational, 3, 71.25f, 220.0f, "AAA");
+    race("Valley", 0, ActivityNational, 5, 80.0f, 400.0f, "CCC");
+    race("Valley", 0, ActivityNational, 3, 90.0f, 280.0f, "DDD");
+    race("Arena", 0, ActivitySupercross, 3, 40.0f, 125.0f, "EEE");
+    race("Valley", 1, ActivityFollowTheLeader, 0, 0.0f, 60.0f, "FFF");
+    std::vector<QvHallOfFameActivity> shown;
+    for (const auto& [track, index, name, type] :
+         {std::tuple{"Valley", 0, "LapRace", int(ActivityNational)},
+          std::tuple{"Valley", 1, "Leader", int(ActivityFollowTheLeader)},
+          std::tuple{"Arena", 0, "LapRace", int(ActivitySupercross)}}) {
+        QvHallOfFameActivity a{track, name, type, {}};
+        if (const online::ActivityRecord* r = kept.record(track, index)) a.record = *r;
+        shown.push_back(a);
+    }
+    std::vector<QvHallOfFameActivity> given;
+    qvPagesServices().hallOfFame = [&] { return given; };
     openMenu();
     const auto text = [&](const char* name) {
         auto* t = dynamic_cast<engine::UITextComponent*>(qvFindOnLayer(ui.findLayer("HallOfFame"), name));
@@ -755,6 +788,13 @@ TEST_F(FrontEnd, TheHallOfFameShowsTheThreeBestLapsOfTheTrackChosen) {
                    text(("Statistic Value " + std::to_string(r)).c_str()) + "|";
         return all;
     };
+    const auto upper = [&](const char* id) {
+        std::string s = ui.findTextTable("FRONTEND")->getText(id);
+        for (char& c : s)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        return s;
+    };
+    const auto page = [&] { return dynamic_cast<QvPageHOF*>(ui.findPage(QvPageHOF::PageName)); };
     ui.pushPage(QvPageHOF::PageName, 0);
     untilTop(QvPageHOF::PageName, 20);
     ASSERT_EQ(top(), QvPageHOF::PageName);
@@ -763,20 +803,43 @@ TEST_F(FrontEnd, TheHallOfFameShowsTheThreeBestLapsOfTheTrackChosen) {
     press(engine::UICodeBack);
     untilTop(QvPageMainMenu::PageName, 40);
 
-    shown = &records;
+    given = shown;
     ui.pushPage(QvPageHOF::PageName, 0);
     untilTop(QvPageHOF::PageName, 20);
     EXPECT_EQ(text("Track Value"), "Valley");
-    EXPECT_EQ(text("Activity Instance Value"), "Lap race");
-    EXPECT_EQ(ranks(), "1. Baja=01:11.25|2. Buggy=01:15.50|3. Golf cart=01:20.00|");
+    EXPECT_EQ(text("Activity Instance Value"), "LapRace");
+    EXPECT_EQ(text("Record Value"), upper("STR_HOF_RECORD_4"));
+    EXPECT_EQ(ranks(), "1. AAA=0:01:11.25|2. BBB=0:01:15.50|3. CCC=0:01:20.00|");
+    ASSERT_EQ(page()->recordKinds(), 3);
+    // Down to the activity, then the record kind.
+    press(engine::UICodeDown);
+    press(engine::UICodeDown);
+    press(engine::UICodeRight);
+    EXPECT_EQ(text("Record Value"), upper("STR_HOF_RECORD_5"));
+    EXPECT_EQ(ranks(), "1. CCC=0:06:40.00|2. WWW=--:--:--.--|3. WWW=--:--:--.--|");
+    press(engine::UICodeUp);
+    press(engine::UICodeRight);
+    EXPECT_EQ(text("Activity Instance Value"), "Leader");
+    EXPECT_EQ(page()->record(), 0) << "a new activity shows its first kind";
+    EXPECT_EQ(text("Record Value"), upper("STR_HOF_RECORD_7"));
+    EXPECT_EQ(ranks(), "1. FFF=0:01:00.00|2. WWW=--:--:--.--|3. WWW=--:--:--.--|");
+    press(engine::UICodeDown);
+    press(engine::UICodeRight);
+    EXPECT_EQ(text("Record Value"), upper("STR_HOF_RECORD_2"));
+    EXPECT_EQ(ranks(), "1. FFF=1200|2. WWW=0|3. WWW=0|");
+    // The track changed refills the activities, the kinds and the ranks.
+    press(engine::UICodeUp);
+    press(engine::UICodeUp);
     press(engine::UICodeRight);
     EXPECT_EQ(text("Track Value"), "Arena");
-    EXPECT_EQ(ranks(), "1. Buggy=00:40.00|=|=|");
+    EXPECT_EQ(text("Activity Instance Value"), "LapRace");
+    EXPECT_EQ(text("Record Value"), upper("STR_HOF_RECORD_4"));
+    EXPECT_EQ(ranks(), "1. EEE=0:00:40.00|2. WWW=--:--:--.--|3. WWW=--:--:--.--|");
     press(engine::UICodeRight);
     EXPECT_EQ(text("Track Value"), "Valley") << "round again";
     press(engine::UICodeAccept);
     EXPECT_EQ(top(), QvPageHOF::PageName) << "nothing to accept";
-    qvPagesServices().raceRecords = nullptr;
+    qvPagesServices().hallOfFame = nullptr;
 }
 
 // The game's network is the pages' port while it lives and opens nothing until the LAN is
@@ -1242,21 +1305,37 @@ TEST_F(FrontEnd, ASeasonRacedToItsEndAnnouncesItsTrophyOnceOnTheAwards) {
     qvPagesServices().seasons = nullptr;
 }
 
-// The statistics page reached from the extras shows the figures of the records it is given:
-// the lap records held, the best lap of each track and activity, the fastest laps; without
-// a profile its own figures are left out, and an index outside the categories says nothing.
-TEST_F(FrontEnd, TheStatisticsShowTheRecordsFigures) {
-    QvProfileRecords records;
-    ASSERT_TRUE(records.offerLap("Valley", "Lap race", "Buggy", 75.5f));
-    ASSERT_TRUE(records.offerLap("Valley", "Lap race", "Baja", 71.25f));
-    ASSERT_TRUE(records.offerLap("Arena", "Lap race", "Buggy", 40.0f));
+// The statistics page reached from the extras shows the career the profile keeps, a race
+// counted into it: each category's lines by caption and value; without a profile, and for an
+// index past the career's lines, nothing.
+TEST_F(FrontEnd, TheStatisticsShowTheCareerTheProfileKeeps) {
+    QvProfile profile;
+    online::GameStats career;
+    QvResultsActivity race;
+    race.type = ActivityNational;
+    race.racers = {QvResultsRacer{}, QvResultsRacer{}};
+    race.racers[0].localHuman = race.racers[0].finished = race.racers[1].finished = true;
+    race.racers[0].totalTime = 125.5f;
+    race.racers[0].bestLap = 40.25f;
+    race.racers[1].name = "Rival";
+    QvRaceTally tally;
+    tally.trackId = "Valley";
+    tally.playerName = "Ann";
+    tally.racers = {{race.racers[0].player, 3, 5280.0f * 2, 30.0f, 1.5f, 0.0f}};
+    ASSERT_TRUE(countRace(career, race, tally));
+    writeStatistics(career, profile, {"Valley"});
     engine::Localization* texts = ui.findTextTable("FRONTEND");
     ASSERT_NE(texts, nullptr);
-    QvRecordStatistics figures([] { return nullptr; }, [&] { return &records; },
+    QvProfile* given = nullptr;
+    QvRecordStatistics figures([&] { return given; },
                                [&](const char* id) { return std::string(texts->getText(id)); });
     auto* stats = dynamic_cast<QvPageGameStats*>(ui.findPage(QvPageGameStats::PageName));
     ASSERT_NE(stats, nullptr);
     stats->source = &figures;
+    std::string text = "x", value = "x";
+    figures.statistic(13, text, value);
+    EXPECT_EQ(text + value, "") << "no profile, no figures";
+    given = &profile;
     openMenu();
     menu().selectRow(QvPageMainMenu::RowExtras);
     press(engine::UICodeAccept);
@@ -1270,31 +1349,42 @@ TEST_F(FrontEnd, TheStatisticsShowTheRecordsFigures) {
         std::string all;
         for (int i = 1; i <= 9; ++i)
             for (const char* part : {"Statistic Text ", "Statistic Value "}) {
-                auto* text = dynamic_cast<engine::UITextComponent*>(
+                auto* shown = dynamic_cast<engine::UITextComponent*>(
                     qvFindOnLayer(ui.findLayer("GameStats"), part + std::to_string(i)));
                 char out[256] = {};
-                if (text && text->isVisibleInTree()) text->getText(out);
+                if (shown && shown->isVisibleInTree()) shown->getText(out);
                 all += std::string(out) + "|";
             }
         return all;
     };
-    EXPECT_NE(rows().find(std::string(texts->getText("STR_STAT_LAP_RECORDS")) + "|3|"), std::string::npos)
+    const auto said = [&](const char* id) { return std::string(texts->getText(id)); };
+    EXPECT_NE(
+        rows().find(said("STR_STAT_TOTAL_DISTANCE_DRIVEN") + "|2.00" + said("STR_STAT_UNIT_MILES") + "|"),
+        std::string::npos)
         << rows();
-    // The other categories' figures, as the page asks for them.
+    EXPECT_NE(rows().find(said("STR_STAT_LONGEST_SINGLE_JUMP") + "|30.00" + said("STR_STAT_UNIT_FEET") + "|"),
+              std::string::npos)
+        << rows();
+    // Once the rows have come in, right steps to the racing figures.
+    ticks(60);
+    press(engine::UICodeRight);
+    EXPECT_EQ(stats->firstStatistic(), 12);
+    EXPECT_NE(rows().find(said("STR_STAT_TOTAL_RACES_WON") + "|1 of 1|"), std::string::npos) << rows();
+    EXPECT_NE(rows().find(said("STR_STAT_TOTAL_NATIONAL_LAPS") + "|3|"), std::string::npos) << rows();
     struct Case {
         int index;
         const char* text;
         const char* value;
     };
-    const int races = QvPageGameStats::Categories[1].first, fastest = QvPageGameStats::Categories[2].first;
     for (const Case& c :
-         {Case{races, "Valley, Lap race", "01:11.25"}, Case{races + 1, "Arena, Lap race", "00:40.00"},
-          Case{races + 2, "", ""}, Case{fastest, "Arena, Buggy", "00:40.00"},
-          Case{fastest + 1, "Valley, Baja", "01:11.25"}, Case{fastest + 3, "", ""}, Case{0, "", ""},
-          Case{-1, "", ""}, Case{1000, "", ""}}) {
-        std::string text = "x", value = "x";
+         {Case{0, "STR_STAT_TOTAL_GAMEPLAY_HOURS", "0:02:05.50"},
+          Case{12, "STR_STAT_TOTAL_HOURS_RACING", "0:02:05.50"},
+          Case{15, "STR_STAT_LIFETIME_WIN_PERCENT", "100.0%"},
+          Case{17, "STR_STAT_HOLE_SHOT_WIN_PERCENT", "0%"},
+          Case{24, "STR_STAT_TOTAL_HOURS_PLAYING_FREESTYLE", "--:--:--.--"},
+          Case{29, "STR_STAT_TOTAL_NUMBER_OF_COMBOS", "0"}, Case{30, nullptr, ""}, Case{-1, nullptr, ""}}) {
         figures.statistic(c.index, text, value);
-        EXPECT_EQ(text, c.text) << c.index;
+        EXPECT_EQ(text, c.text ? said(c.text) : std::string()) << c.index;
         EXPECT_EQ(value, c.value) << c.index;
     }
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -199,6 +201,43 @@ TEST(GameStatsLines, TimesAndLinesReadAsThePagesShowThem) {
     EXPECT_STREQ(recordCaption(16, 1), "TOTAL STUNT POINTS");
     EXPECT_EQ(recordCaption(7, 0), nullptr);
     EXPECT_EQ(recordCaption(14, 2), nullptr);
+}
+
+// Every activity type's record kinds name the categories their captions say, and none past
+// the type's count; an entry reads as its category's kind of value.
+TEST(GameStatsLines, EachRecordKindIsTheCategoryItsCaptionNames) {
+    const std::map<std::string, RecordCategory> byCaption = {{"BEST STUNT SCORE", StuntScore},
+                                                             {"BEST COMBO SCORE", ComboScore},
+                                                             {"TOTAL STUNT POINTS", TotalStuntPoints},
+                                                             {"MAX STUNTS IN COMBO", StuntsInCombo},
+                                                             {"BEST LAP TIME", BestLap},
+                                                             {"BEST 5-LAP RACE TIME", FiveLapTime},
+                                                             {"BEST 10-LAP RACE TIME", TenLapTime},
+                                                             {"BEST TIME", BestTime},
+                                                             {"BEST TIME/DISTANCE", TimeOrDistance}};
+    for (int type = -1; type <= 18; ++type)
+        for (int kind = -1; kind <= 3; ++kind) {
+            const char* caption = type >= 0 && type <= 17 ? recordCaption(type, kind) : nullptr;
+            if (type < 0 || type > 17) continue;
+            if (!caption) {
+                EXPECT_EQ(recordCategoryOf(type, kind), -1) << type << " " << kind;
+                continue;
+            }
+            EXPECT_EQ(recordCategoryOf(type, kind), int(byCaption.at(caption))) << type << " " << kind;
+        }
+    RecordEntry e;
+    EXPECT_EQ(recordEntryText(BestLap, e, "ft"), "--:--:--.--");
+    e.value = 71.25f;
+    EXPECT_EQ(recordEntryText(BestLap, e, "ft"), "0:01:11.25");
+    EXPECT_EQ(recordEntryText(TimeOrDistance, e, "ft"), "0:01:11.25");
+    e.value = 0;
+    e.second = 812.5f;
+    EXPECT_EQ(recordEntryText(TimeOrDistance, e, "ft"), "812.50ft");
+    for (const float v :
+         {1200.0f, std::numeric_limits<float>::quiet_NaN(), -3.0f, std::numeric_limits<float>::infinity()}) {
+        e.value = v;
+        EXPECT_EQ(recordEntryText(ComboScore, e, "ft"), v == 1200.0f ? "1200" : "0") << v;
+    }
 }
 
 class GameStatsRace : public ::testing::Test {

@@ -61,7 +61,6 @@ protected:
         toggle = dynamic_cast<QvUITextToggle*>(layer->findComponent("Statistic Header Value"));
         ASSERT_NE(list, nullptr);
         ASSERT_NE(toggle, nullptr);
-        toggle->selected = 1;
     }
     std::string shown(const std::string& name) {
         auto* t = dynamic_cast<engine::UITextComponent*>(layer->findComponent(name));
@@ -96,6 +95,7 @@ TEST_F(Statistics, EachCategoryListsItsOwnRunOfStatistics) {
     EXPECT_EQ(page.statisticCount(), 6) << "out of range is the last";
 }
 
+// The header is not the selected row (the list takes the focus): the page steps it.
 TEST_F(Statistics, RightAndLeftStepTheHeaderAndItsCategory) {
     EXPECT_EQ(page.firstStatistic(), 0);
     input(QvCodeRight);
