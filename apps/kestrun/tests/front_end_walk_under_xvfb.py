@@ -140,9 +140,11 @@ class Walk:
             lit = sum(1 for r, g, b in p if r + g + b > 60)
             bright = sum(1 for r, g, b in p if r + g + b > 500)
             moved = sum(1 for a, b in zip(before or [], p) if sum(abs(x - y) for x, y in zip(a, b)) > 60)
-            # Every page has a title of its own at the top left: the one before must be gone.
+            # Every page has a title of its own at the top left: the one before must be gone. Its
+            # letters are told by their light alone: the menus' backgrounds cross-fade behind
+            # them and change the dark pixels between, never into letters.
             title = title_samples(s)
-            retitled = sum(1 for a, b in zip(title_before or [], title) if sum(abs(x - y) for x, y in zip(a, b)) > 60)
+            retitled = sum(1 for a, b in zip(title_before or [], title) if (sum(a) > 500) != (sum(b) > 500))
             s.report = (lit, bright, moved, retitled, len(p))
             return lit > 150 and bright > 40 and (before is None or (moved > 100 and retitled > 20))
 
