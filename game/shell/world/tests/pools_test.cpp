@@ -477,27 +477,33 @@ TEST_F(WorldPools, AnotherMachinesRacerFollowsItsStatesAndThePlayerTakesItsSlotO
         ASSERT_EQ(grid.size(), 3u);
         EXPECT_EQ(grid[1], world->playerVehicle());
         EXPECT_EQ(grid[0], away);
-        // States of its machine, from the race's first second on: it stands between them,
-        // a little behind the race's time.
+        // Through the countdown: the race runs, from the start all machines took.
+        for (int i = 0; i < 1200 && race.raceTime <= 0.0f; ++i)
+            root.tick(1.0f / 30.0f);
+        ASSERT_GT(race.raceTime, 0.0f);
+        // States of its machine from here on, by the moment the machines share (the shared
+        // clock since the start): it stands between them, a little behind that moment.
         const VehicleNetworkState first = RaceReplay::stateOf(*away);
-        const float now = race.raceTime;
+        const float now = world->sharedRaceTime();
+        EXPECT_NEAR(now,
+                    session.clock - dynamic_cast<const QvNetworkedActivity*>(world->activity())->startTime,
+                    1e-3f);
         for (int k = 0; k < 20; ++k) {
             VehicleNetworkState s = first;
             s.position.x += 2.0f * float(k);
             s.velocity = engine::Vec3{20.0f, 0.0f, 0.0f, 0.0f};
             world->remoteRacers().add(0, now + 0.1f * float(k), s);
         }
-        // Through the countdown into the race's second second.
-        for (int i = 0; i < 1200 && race.raceTime < 1.2f; ++i)
+        for (int i = 0; i < 1200 && world->sharedRaceTime() < now + 1.2f; ++i)
             root.tick(1.0f / 30.0f);
-        ASSERT_GE(race.raceTime, 1.2f);
+        ASSERT_GE(world->sharedRaceTime(), now + 1.2f);
         VehicleNetworkState shown;
-        ASSERT_TRUE(world->remoteRacers().shownAt(0, race.raceTime, shown));
+        const float shared = world->sharedRaceTime();
+        ASSERT_TRUE(world->remoteRacers().shownAt(0, shared, shown));
         const VehicleNetworkState here = RaceReplay::stateOf(*away);
         EXPECT_NEAR(here.position.x, shown.position.x, 0.1f);
         EXPECT_NEAR(here.position.z, shown.position.z, 0.1f);
-        EXPECT_NEAR(here.position.x - first.position.x, 20.0f * (race.raceTime - now - RemoteRacers::Delay),
-                    0.2f)
+        EXPECT_NEAR(here.position.x - first.position.x, 20.0f * (shared - now - RemoteRacers::Delay), 0.2f)
             << "between the states it was sent";
         world->detach();
         world->release();
