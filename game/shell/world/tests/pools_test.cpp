@@ -422,6 +422,53 @@ TEST_F(WorldPools, ANetworkGamesRaceRunsOnItsSessionAndClockAndStartsWhenTheHost
     EXPECT_TRUE(session.listeners.empty()) << "the race leaves the session it does not own";
 }
 
+// Every network race ends: a racer that never moves (its rider gone still, or its computer
+// driver stuck) and another machine's that never gets anywhere hold the race only to its
+// time limit; the race is then over here and this machine says its results, though the
+// first-finish time-out is off in a network race.
+TEST_F(WorldPools, ANetworkRaceThatNobodyFinishesEndsAtItsTimeLimitAndSaysItsResults) {
+    for (const char* track : {"Valley", "Arena"}) {
+        SCOPED_TRACE(track);
+        HostSession session;
+        RaceSetup setup;
+        setup.track = track;
+        setup.vehicle = "golfcart";
+        setup.laps = 1;
+        setup.opponents = 1;
+        setup.localGridSlot = 1;
+        setup.remoteGridSlots = 0b01;
+        setup.playerName = "Host";
+        setup.opponentNames = {"Away", "Host"};
+        setup.lapTimeLimit = 20.0f;
+        world = new QvWorld();
+        world->networkSession = &session;
+        world->sessionFrame = [&](float seconds) {
+            session.clock += seconds;
+            for (const std::uint8_t type :
+                 {QvNetworkedActivity::MsgPresenceAllHeard, QvNetworkedActivity::MsgReady}) {
+                std::uint8_t m[6] = {type, 4};
+                std::memcpy(m + 2, &session.clock, 4);
+                for (NetworkSessionCallbacks* l : session.listeners)
+                    l->onMessage(&session, m, sizeof m, 0);
+            }
+        };
+        std::string error;
+        ASSERT_TRUE(world->load(setup, &root, nullptr, nullptr, nullptr, error)) << error;
+        const engine::RaceStatusClass& race = world->activity()->race();
+        for (int i = 0; i < 30 * 120 && !(race.flags & engine::RaceStatusClass::FlagOver); ++i)
+            root.tick(1.0f / 30.0f);
+        EXPECT_TRUE(race.flags & engine::RaceStatusClass::FlagOver);
+        EXPECT_LE(race.raceTime, setup.lapTimeLimit + 0.1f);
+        const bool said = std::any_of(session.sent.begin(), session.sent.end(), [](const auto& m) {
+            return !m.empty() && m[0] == QvNetworkedActivity::MsgResults;
+        });
+        EXPECT_TRUE(said) << "the other machines hear this one is done";
+        world->detach();
+        world->release();
+        world = nullptr;
+    }
+}
+
 // A network game's grid: this machine's racer in the place its slot gives it, the racer of
 // another machine without a driver, standing each step where that machine's states put it.
 TEST_F(WorldPools, AnotherMachinesRacerFollowsItsStatesAndThePlayerTakesItsSlotOnTheGrid) {
