@@ -308,6 +308,56 @@ def off_course():
         game.close()
 
 
+TIMER = box('OverlayTimer', 'Time', 120, 22)
+STUNT_LABEL = box('OverlayStuntScore', 'Label', 120, 22)
+STUNT_SCORE = box('OverlayStuntScore', 'Display', 120, 22)
+
+
+def high_score():
+    """The valley's high score challenge: its time counting down top right, the stunt score's
+    caption and its points top middle, the places; no map, radar or arrow."""
+    name = 'Valley-HighScore'
+    game = Game(program, converter, keep, args=['Valley', '--activity', 'HighScore', '--vehicle', 'buggy',
+                                                '--ai-player', '--races', '1', '--seed', '5', '--opponents', '1',
+                                                '--time-lapse', '6'],
+                settings=['Settings\\Display\\Resolution=dword:2'], keep_every=10)
+    fail = game.fail
+    try:
+        game.wait_for('the race\'s page Activity HSC attached', 90)
+        game.wait_for('first frame drawn', 90)
+        time.sleep(1.0)
+        boxes = (TIMER, STUNT_LABEL, STUNT_SCORE, PLACES)
+        seen, end = [], time.time() + 40
+        while game.proc.poll() is None and time.time() < end:
+            try:
+                shot = game.shot(name)
+            except subprocess.CalledProcessError:
+                break
+            seen.append(({b: tuple(shot.region(shot.ui_box(b))) for b in boxes},
+                         {b: shot.count(shot.ui_box(b), hud_pixel, step=1) for b in boxes},
+                         arrow_extent(shot)[0], colours(shot, MAP, [BED])[0][0]))
+            if len(seen) >= 3 and len(set(s[0][TIMER] for s in seen)) >= 3:
+                break
+            time.sleep(0.3)
+        if len(seen) < 3:
+            fail('%s: too few pictures of the challenge' % name)
+        for what, b in (('time left', TIMER), ('stunt caption', STUNT_LABEL), ('stunt score', STUNT_SCORE),
+                        ('place list', PLACES)):
+            if max(s[1][b] for s in seen) < 20:
+                fail('%s: no %s in %s' % (name, what, b))
+        if len(set(s[0][TIMER] for s in seen)) < 3:
+            fail('%s: the time left stood still' % name)
+        if max(s[2] for s in seen) >= 10:
+            fail('%s: a direction arrow in a challenge' % name)
+        if max(s[3] for s in seen) >= 150:
+            fail('%s: a race map in a challenge' % name)
+        print('ok: %s, %d pictures' % (name, len(seen)))
+    finally:
+        game.stop()
+        game.close()
+
+
+high_score()
 off_course()
 if places_changed == 0:
     print('FAIL: the place list never changed in any race')

@@ -119,6 +119,45 @@ TEST_F(WorldGaps, AJumpThatClearsTheGapCountsForTheRacer) {
     EXPECT_EQ(world->gaps()->cleared(&player), 0);
 }
 
+// In a score challenge every vehicle's jump counts, the score being the event's result; the
+// player's vehicle counts when the computer drives it, another racer's never.
+TEST_F(WorldGaps, InAScoreChallengeEveryVehicleOfThePlayerClearsTheGap) {
+    RaceSetup setup;
+    setup.track = "Valley";
+    setup.activity = "HighScore";
+    setup.opponents = 1;
+    std::string why;
+    ASSERT_TRUE(loadWorld(setup, why)) << why;
+    QvGap& gap = *world->gaps()->gaps().at(0);
+    QvVehicle& player = *world->vehicles().at(0);
+    QvVehicle& other = *world->vehicles().at(1);
+    const struct {
+        int vehicleType, playerType;
+        bool own;
+        float feet;
+        int cleared;
+    } cases[] = {
+        {4, QvVehicle::PlayerLocal, true, 60.0f, 1}, {2, QvVehicle::PlayerLocal, true, 60.0f, 1},
+        {0, QvVehicle::PlayerLocal, true, 60.0f, 1}, {4, QvVehicle::PlayerComputer, true, 60.0f, 1},
+        {4, QvVehicle::PlayerLocal, true, 30.0f, 0}, {4, QvVehicle::PlayerComputer, false, 60.0f, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.vehicleType << " " << c.playerType << " " << c.own << " " << c.feet);
+        world->gaps()->resetCounts();
+        QvVehicle& v = c.own ? player : other;
+        v.vehicleType = c.vehicleType;
+        const std::int32_t base = v.basePlayerType;
+        v.basePlayerType = c.playerType;
+        ASSERT_NE(v.racer(), nullptr);
+        const float before = v.racer()->score;
+        jump(v, gap, c.feet);
+        v.basePlayerType = base;
+        EXPECT_EQ(world->gaps()->cleared(&v), c.cleared);
+        EXPECT_FLOAT_EQ(v.racer()->score - before, 10000.0f * float(c.cleared));
+    }
+}
+
 // The HUD asks whether a gap's rider or a start zone's visitor is the player's: each rider is
 // its own vehicle's, and a collision object is a vehicle's when the vehicle owns it or holds it.
 TEST_F(WorldGaps, EachRiderAndEachCollisionObjectBelongsToItsOwnVehicleAlone) {
