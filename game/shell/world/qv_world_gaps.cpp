@@ -10,7 +10,8 @@ namespace game {
 
 class QvWorldGaps::Rider : public QvGapRider {
 public:
-    Rider(QvVehicle& vehicle, bool everyVehicle) : vehicle_(vehicle), everyVehicle_(everyVehicle) {}
+    Rider(QvVehicle& vehicle, bool everyVehicle, bool player)
+        : vehicle_(vehicle), everyVehicle_(everyVehicle), player_(player) {}
 
     int vehicleType() const override { return vehicle_.vehicleType; }
     bool takesGaps() const override { return everyVehicle_ || QvGapRider::takesGaps(); }
@@ -28,8 +29,8 @@ public:
     // The player's vehicle is the player's even when the computer drives it.
     int playerType() const override {
         const engine::RacerRecord* r = vehicle_.racer();
-        return r && r->has(engine::RacerRecord::FlagLocalPlayer) ? QvVehicle::PlayerLocal
-                                                                 : vehicle_.basePlayerType;
+        return player_ || (r && r->has(engine::RacerRecord::FlagLocalPlayer)) ? QvVehicle::PlayerLocal
+                                                                              : vehicle_.basePlayerType;
     }
     const QvGapJump* lastJump() const override { return landed_ ? &jump_ : nullptr; }
     void addPoints(std::int32_t points) override {
@@ -59,6 +60,7 @@ public:
 private:
     QvVehicle& vehicle_;
     bool everyVehicle_ = false;
+    bool player_ = false;
     QvGapJump jump_;
     bool airborne_ = false;
     bool landed_ = false;
@@ -68,10 +70,11 @@ QvWorldGaps::QvWorldGaps() : engine::GameObject(true) {}
 
 QvWorldGaps::~QvWorldGaps() = default;
 
-void QvWorldGaps::bind(const std::vector<QvVehicle*>& vehicles, bool everyVehicleScores) {
+void QvWorldGaps::bind(const std::vector<QvVehicle*>& vehicles, bool everyVehicleScores,
+                       const QvVehicle* player) {
     unbind();
     for (QvVehicle* v : vehicles)
-        if (v) riders_.push_back(std::make_unique<Rider>(*v, everyVehicleScores));
+        if (v) riders_.push_back(std::make_unique<Rider>(*v, everyVehicleScores, v == player));
 }
 
 void QvWorldGaps::unbind() {
