@@ -550,7 +550,8 @@ bool QvWorld::load(const RaceSetup& setup, engine::GameObject* parent, pc::XboxR
     registerShadowCasters(localPlayers);
     step("name numbers");
     if (!makeNamePlates(target != nullptr, error)) return false;
-    gaps_->bind(vehicles_);
+    gaps_->bind(vehicles_, activity_ && getActivityKind(activity_->getActivityType()) == ActivityKindScore,
+                playerVehicle());
     if (!gaps_->gaps().empty())
         platform::trace(platform::TraceLevel::Info, "World", "%s: %zu jump gaps", setup.track.c_str(),
                         gaps_->gaps().size());
