@@ -322,6 +322,14 @@ void QvPageRaceResultsChamp::setDescription(const std::string& id) {
 void QvPageRaceResultsChamp::beginShow() {
     QvPageRaceResults::beginShow();
     table().championship = shownSeason();
+    // The season's results, whatever event the week's track is raced as.
+    if (const QvChampionship* s = shownSeason()) {
+        const TextLookup lookup = tableLookup(ui(), Table);
+        setTitleText(
+            (lookup(s->type == QvChampionship::SuperCross ? "STR_EVENT_SUPERCROSS" : "STR_EVENT_NATIONALS") +
+             " " + lookup("STR_RESULTS"))
+                .c_str());
+    }
     configureChampColumns();
     writeTable();
 }

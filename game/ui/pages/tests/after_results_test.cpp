@@ -269,6 +269,7 @@ TEST_F(AfterResults, ASeasonsWeekShowsItsMotoItsTotalsAndThePlayersWeekThenHands
         ASSERT_EQ(top(), QvPageRaceResultsNationalHeat::PageName)
             << "the season's results, not the plain ones";
         EXPECT_TRUE(race.worldPaused);
+        EXPECT_EQ(say("STR_DYN_PAGE_TITLE"), say("STR_EVENT_NATIONALS") + " " + say("STR_RESULTS"));
 
         // The moto's points by place: the best first, the week still the week raced.
         // Every racer's points of the moto raced: the points table once over the six.
@@ -285,6 +286,8 @@ TEST_F(AfterResults, ASeasonsWeekShowsItsMotoItsTotalsAndThePlayersWeekThenHands
         dynamic_cast<QvPage*>(ui.getTopPage(0))->onAccept(nullptr);
         ui.tick(1.0f / 30);
         ASSERT_EQ(top(), QvPageRaceResultsNationalsTotal::PageName);
+        EXPECT_EQ(say("STR_DYN_PAGE_TITLE"), say("STR_EVENT_NATIONALS") + " " + say("STR_RESULTS"))
+            << "the season's, whatever the track's event";
         // Both motos' points and the week's, the most first; the player's among them.
         int playerLine = 0;
         for (int n = 1; n <= QvChampionship::Seats; ++n) {
