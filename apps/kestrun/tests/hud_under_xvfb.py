@@ -321,10 +321,11 @@ def high_score():
     computer drives the player's buggy off the first ramp through its gap: the gap's name and
     points show low in the middle, and the stunt score goes from 0 to them."""
     name = 'Valley-HighScore'
-    # Slower than the races: the gap's name stands a second and a half of the race.
+    # At the race's own pace: the gap's name stands a second and a half of the race, which a
+    # loaded machine's pictures must not miss.
     game = Game(program, converter, keep, args=['Valley', '--activity', 'HighScore', '--vehicle', 'buggy',
                                                 '--ai-player', '--races', '1', '--seed', '4', '--opponents', '1',
-                                                '--time-lapse', '2'],
+                                                '--time-lapse', '1'],
                 settings=['Settings\\Display\\Resolution=dword:2'], keep_every=10)
     fail = game.fail
     try:
@@ -332,7 +333,7 @@ def high_score():
         game.wait_for('first frame drawn', 90)
         time.sleep(1.0)
         boxes = (TIMER, STUNT_LABEL, STUNT_SCORE, PLACES)
-        seen, named, end = [], 0, time.time() + 60
+        seen, named, end = [], 0, time.time() + 120
 
         def hot(shot, b):
             return shot.count(shot.ui_box(b), lambda r, g, b: near((r, g, b), HUD[2], 12), step=1)

@@ -76,8 +76,9 @@ PAGES = {
     'sound': ((140, 128, 500, 404), plain, [232] + [258 + 26 * i for i in range(6)]),
     # A lap race's options: its mode, opponents, laps and their skill.
     'race options': ((100, 128, 540, 392), plain, [236 + 25 * i for i in range(4)]),
-    # The valley's other activities for the buggy: its free ride, ghost race and waypoints.
-    'choose activity': ((120, 128, 520, 412), plain, [236, 266, 296]),
+    # The valley's other activities for the buggy: its free ride, ghost race, waypoints and high
+    # score challenge.
+    'choose activity': ((120, 128, 520, 412), plain, [236, 266, 296, 326]),
     # A ghost race's: the first of them checked.
     'ghost choose activity': ((120, 128, 520, 412), plain, [236]),
     # Another track's event for the buggy: racing and the free ride (no freestyle event); the
@@ -384,7 +385,7 @@ try:
     paused_picture('paused-to-switch', before)
     move_to('choose-activity-chosen', 'menu', before, 3)
     game.xdo('key', 'Return')
-    game.wait_for('the pause offers 3 other activities', 10)
+    game.wait_for('the pause offers 4 other activities', 10)
     shown('choose-activity', 'choose activity', before, 0)
     game.xdo('key', 'Escape')
     shown('choose-activity-back', 'menu', before, 3)

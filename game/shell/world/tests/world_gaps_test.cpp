@@ -59,7 +59,7 @@ TEST_F(WorldGaps, TheValleysTriggerMakesItsGapAndTheArenaHasNone) {
     ASSERT_NE(world->gaps(), nullptr);
     const std::vector<QvGap*> gaps = world->gaps()->gaps();
     ASSERT_EQ(gaps.size(), 1u);
-    EXPECT_EQ(gaps[0]->gapName, "Ramp Gap");
+    EXPECT_EQ(gaps[0]->gapName, "Ramp");
     EXPECT_FLOAT_EQ(gaps[0]->gapDistance, 10.0f);
     EXPECT_EQ(gaps[0]->pointValue, 2500);
     EXPECT_EQ(world->gaps()->gapPlayerCount(), 2);
