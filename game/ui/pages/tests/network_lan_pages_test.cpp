@@ -3,7 +3,6 @@
 // lobbies show both players.
 #include "engine/core/tests/data_test_support.h"
 #include "game/ui/pages/qv_pages_network_game_list.h"
-#include "game/ui/pages/qv_pages_network_lobby.h"
 #include "game/ui/pages/qv_pages_network_popups.h"
 #include "game/ui/pages/tests/network_machines_fixture.h"
 
@@ -54,17 +53,8 @@ TEST_F(LanPages, AGameIsHostedFoundAndJoinedThroughThePages) {
     ASSERT_EQ(guest.top(), "Network Lobby Client");
 
     run(1.0f);
-    auto* hostLobby = dynamic_cast<QvPageNetLobby*>(host.ui.findPage("Network Lobby Host"));
-    auto* guestLobby = dynamic_cast<QvPageNetLobby*>(guest.ui.findPage("Network Lobby Client"));
-    ASSERT_NE(hostLobby, nullptr);
-    ASSERT_NE(guestLobby, nullptr);
-    std::vector<std::string> seenByHost, seenByGuest;
-    for (int i = 0; i < QvNetPagePort::LobbySlots; ++i) {
-        if (!hostLobby->row(i).name.empty()) seenByHost.push_back(hostLobby->row(i).name);
-        if (!guestLobby->row(i).name.empty()) seenByGuest.push_back(guestLobby->row(i).name);
-    }
-    EXPECT_EQ(seenByHost, (std::vector<std::string>{"Host", "Guest"}));
-    EXPECT_EQ(seenByGuest, (std::vector<std::string>{"Host", "Guest"}));
+    EXPECT_EQ(lobbyNames(host, "Network Lobby Host"), (std::vector<std::string>{"Host", "Guest"}));
+    EXPECT_EQ(lobbyNames(guest, "Network Lobby Client"), (std::vector<std::string>{"Host", "Guest"}));
 
     // The players met: each sees the other, in the game; once the guest leaves, the host still
     // lists it, as one who left (the player list's history).

@@ -2,6 +2,7 @@
 // with its network manager, its port and its UI, running their frames side by side.
 #pragma once
 
+#include "game/ui/pages/qv_pages_network_lobby.h"
 #include "game/ui/pages/qv_pages_network_manager_port.h"
 #include "game/ui/pages/tests/network_pages_fixture.h"
 #include "net/session/tests/support/session_pair.h"
@@ -65,6 +66,18 @@ protected:
         setQvNetPagePort(m.port.get());
         m.ui.pushPage(page, 0);
         m.ui.tick(0);
+    }
+    // The names a lobby page of the machine shows, top down.
+    std::vector<std::string> lobbyNames(Machine& m, const char* page) {
+        auto* lobby = dynamic_cast<QvPageNetLobby*>(m.ui.findPage(page));
+        if (!lobby) {
+            ADD_FAILURE() << page << " is not a lobby";
+            return {};
+        }
+        std::vector<std::string> names;
+        for (int i = 0; i < QvNetPagePort::LobbySlots; ++i)
+            if (!lobby->row(i).name.empty()) names.push_back(lobby->row(i).name);
+        return names;
     }
     void TearDown() override { setQvNetPagePort(nullptr); }
 

@@ -3,7 +3,6 @@
 // service, the client's game list finds it there, its join popup joins it at the address the
 // list gives, and both lobbies show both players.
 #include "game/ui/pages/qv_pages_network_game_list.h"
-#include "game/ui/pages/qv_pages_network_lobby.h"
 #include "game/ui/pages/tests/network_machines_fixture.h"
 #include "net/online/service_network.h"
 #include "net/service/tests/service_stores.h"
@@ -71,17 +70,8 @@ TEST_F(OnlinePages, AGameIsHostedListedFoundAndJoinedThroughThePages) {
     run(2.0f);
     ASSERT_EQ(guest.top(), "Network Lobby Client");
     run(1.0f);
-    auto* hostLobby = dynamic_cast<QvPageNetLobby*>(host.ui.findPage("Network Lobby Host"));
-    auto* guestLobby = dynamic_cast<QvPageNetLobby*>(guest.ui.findPage("Network Lobby Client"));
-    ASSERT_NE(hostLobby, nullptr);
-    ASSERT_NE(guestLobby, nullptr);
-    std::vector<std::string> seenByHost, seenByGuest;
-    for (int i = 0; i < QvNetPagePort::LobbySlots; ++i) {
-        if (!hostLobby->row(i).name.empty()) seenByHost.push_back(hostLobby->row(i).name);
-        if (!guestLobby->row(i).name.empty()) seenByGuest.push_back(guestLobby->row(i).name);
-    }
-    EXPECT_EQ(seenByHost, (std::vector<std::string>{"hoster", "joiner"}));
-    EXPECT_EQ(seenByGuest, (std::vector<std::string>{"hoster", "joiner"}));
+    EXPECT_EQ(lobbyNames(host, "Network Lobby Host"), (std::vector<std::string>{"hoster", "joiner"}));
+    EXPECT_EQ(lobbyNames(guest, "Network Lobby Client"), (std::vector<std::string>{"hoster", "joiner"}));
 
     // The list follows the lobby: two players now, as a third account's search shows.
     Machine& third = add("looker");
