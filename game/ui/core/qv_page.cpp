@@ -743,10 +743,15 @@ void QvOptionPage::onInputPressed(engine::UIInputEvent* event) {
 
 void QvOptionPage::update(float dt) {
     QvBasicMenuPage::update(dt);
-    if (!menuList_) return;
-    for (int i = 0; i < menuList_->childCount(); ++i)
-        if (auto* row = dynamic_cast<engine::UIContainer*>(menuList_->getChild(i)))
-            row->setSelectedAll(i == menuList_->selectedIndex() ? 1 : 0);
+    if (menuList_) lightSelectedRow(*menuList_);
+}
+
+int QvOptionPage::lightSelectedRow(engine::UIListContainer& list) {
+    const int selected = list.selectedIndex();
+    for (int i = 0; i < list.childCount(); ++i)
+        if (auto* row = dynamic_cast<engine::UIContainer*>(list.getChild(i)))
+            row->setSelectedAll(i == selected ? 1 : 0);
+    return selected;
 }
 
 void QvOptionPage::updateNavigationBar() {

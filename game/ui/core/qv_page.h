@@ -221,6 +221,8 @@ public:
     // The selected row is selected whole, its value as well as its name: the value is what
     // left and right step.
     void update(float dt) override;
+    // That, on any page's list of option rows; the selected row's index.
+    static int lightSelectedRow(engine::UIListContainer& list);
     void updateNavigationBar() override;
     void onAccept(engine::UIInputEvent* event) override;
     void chooseNextPage() override { nextPage = "Back"; }
