@@ -310,6 +310,17 @@ void QvCustomizeRider::applyDisplay() {
     showValues();
 }
 
+// The slot's item of the rider's own choice, else the gear set's, which the rider wears then.
+const QvRiderGearAsset* QvCustomizeRider::wornItem(int slot) const {
+    if (const QvRiderGearAsset* own = rider_->getGearItem(slot)) return own;
+    if (!custom()) return nullptr;
+    QvAssetLibrary* lib = catalogue();
+    const QvAssetList* sets = lib ? lib->getList(QvAssetLibrary::GearSets) : nullptr;
+    const auto* set =
+        dynamic_cast<const QvRiderGearSetAsset*>(sets ? sets->getAsset(rider_->look.gearSetIndex) : nullptr);
+    return set ? set->gear[std::size_t(slot)] : nullptr;
+}
+
 bool QvCustomizeRider::hasGear() const {
     QvAssetLibrary* lib = catalogue();
     if (!lib) return false;
@@ -345,7 +356,7 @@ std::string QvCustomizeRider::valueText(const char* row) const {
         return e ? std::string(e->name) : none;
     }
     if (const int slot = gearSlot(row); slot < 4) {
-        const QvRiderGearAsset* item = rider_->getGearItem(slot);
+        const QvRiderGearAsset* item = wornItem(slot);
         return item ? std::string(item->getName()) : none;
     }
     if (same(row, "Name")) return rider_->playerName().empty() ? none : rider_->playerName();
@@ -362,10 +373,15 @@ void QvCustomizeRider::showValues() {
             value->setTextRaw(valueText(row).c_str());
     // What our catalogue cannot offer is said, not left as empty rows.
     if (auto* note = dynamic_cast<engine::UITextComponent*>(qvFindOnLayer(mainLayer_, "Rider Note"))) {
-        const char* id = custom() ? (hasGear() ? nullptr : "STR_CUSTOMIZE_RIDER_NO_GEAR")
-                                  : (unlockedProRiders() > 0 ? nullptr : "STR_CUSTOMIZE_RIDER_NO_PROS");
+        // A rider without gear slots of its own (our driver's figure) wears none of it.
+        const char* id = !custom()    ? (unlockedProRiders() > 0 ? nullptr : "STR_CUSTOMIZE_RIDER_NO_PROS")
+                         : !hasGear() ? "STR_CUSTOMIZE_RIDER_NO_GEAR"
+                         : rider_->baseMaterials.empty() ? "STR_CUSTOMIZE_RIDER_NO_GEAR_MODELS"
+                                                         : nullptr;
+        // The note holds no text id of its own: a text set on one would be written into it.
+        engine::Localization* table = ui().findTextTable("FRONTEND");
         note->setVisible(id ? 1 : 0);
-        if (id) note->setTextById(id);
+        note->setTextRaw(id && table ? table->getText(id) : "");
     }
     platform::trace(platform::TraceLevel::Info, "UI",
                     "the rider customization shows the %s rider, gear set %s", custom() ? "custom" : "pro",
@@ -399,7 +415,7 @@ void QvCustomizeRider::stepGear(int slot, bool back) {
     QvAssetList* list = lib ? lib->getList(slot) : nullptr;
     const int n = list ? list->count() : 0;
     if (n == 0) return;
-    const QvRiderGearAsset* worn = rider_->getGearItem(slot);
+    const QvRiderGearAsset* worn = wornItem(slot);
     int at = -1;
     for (int i = 0; worn && i < n; ++i)
         if (list->getAsset(i) == worn) at = i;

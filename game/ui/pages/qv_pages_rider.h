@@ -64,6 +64,7 @@ int qvBreathingIdle(const std::vector<QvRiderIdle>& idles, std::string_view row,
 float qvRiderIdlePause(float mean, float variability, float r);
 
 class QvAssetLibrary;
+class QvRiderGearAsset;
 struct QvRiderCustomization;
 class QvUIRiderComponent;
 
@@ -149,6 +150,7 @@ private:
     void stepGear(int slot, bool back);
     int unlockedProRiders() const;
     bool hasGear() const;
+    const QvRiderGearAsset* wornItem(int slot) const;
     float draw();
 
     QvUIRiderComponent* rider_ = nullptr;

@@ -2496,7 +2496,15 @@ TEST_F(RiderPage, TheGearNameAndNumberAreKeptOnAcceptAndBackWithChangesAsksFirst
     profile.customRider = 1;
     open();
     EXPECT_EQ(value("Gear Set"), "Set_A");
+    EXPECT_EQ(value("Jersey"), "Jersey_A") << "the set's items are worn";
     EXPECT_FALSE(rowShown("Pro Rider")) << "the custom rider has no pro row";
+    // Our rider's figure has no gear models: the note says so.
+    auto* note = dynamic_cast<engine::UITextComponent*>(find("Rider Note"));
+    ASSERT_NE(note, nullptr);
+    char noteText[160] = {};
+    note->getText(noteText);
+    EXPECT_TRUE(note->visible);
+    EXPECT_EQ(noteText, text("STR_CUSTOMIZE_RIDER_NO_GEAR_MODELS"));
     // Down from the first row passes over the pro's row.
     press(engine::UICodeDown);
     EXPECT_EQ(page().getSelectedItemName(), "Gear Set");
