@@ -373,7 +373,7 @@ void QvCustomizeRider::showValues() {
             value->setTextRaw(valueText(row).c_str());
     // What our catalogue cannot offer is said, not left as empty rows.
     if (auto* note = dynamic_cast<engine::UITextComponent*>(qvFindOnLayer(mainLayer_, "Rider Note"))) {
-        // A rider without gear slots of its own (our driver's figure) wears none of it.
+        // A rider without gear slots of its own (ours have no models yet) shows none of it.
         const char* id = !custom()    ? (unlockedProRiders() > 0 ? nullptr : "STR_CUSTOMIZE_RIDER_NO_PROS")
                          : !hasGear() ? "STR_CUSTOMIZE_RIDER_NO_GEAR"
                          : rider_->baseMaterials.empty() ? "STR_CUSTOMIZE_RIDER_NO_GEAR_MODELS"

@@ -2460,7 +2460,7 @@ TEST_F(RiderPage, OurEmptyCatalogueSaysThereIsNoGearAndNoProRiderAndShowsNoRawTe
         return std::string(note->visible ? out : "");
     };
     EXPECT_EQ(noteText(), text("STR_CUSTOMIZE_RIDER_NO_GEAR"));
-    // Every row steps nothing it has not got, and the rider still stands (our driver).
+    // Every row steps nothing it has not got; the rider is there (our driver, without gear).
     for (const char* row : {"Gear Set", "Helmet", "Goggles"}) {
         toRow(row);
         press(engine::UICodeRight);
@@ -2498,7 +2498,7 @@ TEST_F(RiderPage, TheGearNameAndNumberAreKeptOnAcceptAndBackWithChangesAsksFirst
     EXPECT_EQ(value("Gear Set"), "Set_A");
     EXPECT_EQ(value("Jersey"), "Jersey_A") << "the set's items are worn";
     EXPECT_FALSE(rowShown("Pro Rider")) << "the custom rider has no pro row";
-    // Our rider's figure has no gear models: the note says so.
+    // Our rider has no models to show the gear on: the note says so.
     auto* note = dynamic_cast<engine::UITextComponent*>(find("Rider Note"));
     ASSERT_NE(note, nullptr);
     char noteText[160] = {};
