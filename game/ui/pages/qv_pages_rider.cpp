@@ -22,7 +22,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace game {
 
@@ -248,7 +247,8 @@ bool QvCustomizeRider::atv() const {
 
 float QvCustomizeRider::draw() {
     if (random) return random();
-    return float(std::rand() % 32768) / 32768.0f;
+    // A generator of the page's own: the C library's feeds the race's weather.
+    return float(draws_() % 32768u) / 32768.0f;
 }
 
 void QvCustomizeRider::beginShow() {

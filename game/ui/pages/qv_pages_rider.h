@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -135,7 +136,7 @@ public:
     // for (null: the current ones).
     QvAssetLibrary* library = nullptr;
     QvRiderCustomization* raceSetup = nullptr;
-    // Draws in [0, 1) for the idles; the C library's generator unless a test gives its own.
+    // Draws in [0, 1) for the idles; the page's own generator unless a test gives its own.
     std::function<float()> random;
 
 private:
@@ -166,6 +167,7 @@ private:
     float idleClock_ = PickInitialPause;
     float pause_ = 3.0f;
     QvRiderPose riderPose_, vehiclePose_, transition_;
+    std::minstd_rand draws_{1};
 };
 
 // The keyboards of the rider's name and plate number: an accepted text goes to the rider
