@@ -700,12 +700,20 @@ void QvUI::pausedStep(float dt) {
 
 void QvUI::raceOver(QvWorld* world) {
     resultsDue_ = resultsSeen_ = resultsLogged_ = resultsTouched_ = false;
-    if (!world || !uiLoaded_ || !raceLink_ || manager_->uiMode != QvUIModeRace) return;
+    if (!world) return;
     const QvSettings* settings = nullptr;
     if (QvGame* game = QvGame::current(); game && game->records()) settings = game->records()->settings();
     const QvHudRaceLink link = hudLinkOfWorld(*world, settings);
     results_ = resultsActivityOfRace(link);
     resultsRecord_ = resultsRecordOfRace(link);
+    // Free ride and the ghost and practice modes end without results, as the manager has it.
+    const bool counts = resultsRecord_.activityKind != ActivityKindFreeRide && resultsRecord_.raceMode == 0;
+    // A race without the interface (no window, or the race alone) has no page to show, and
+    // still counts into the profile's statistics.
+    if (!uiLoaded_ || !raceLink_ || manager_->uiMode != QvUIModeRace) {
+        if (counts) countRaceStatistics(*world);
+        return;
+    }
     // A season's week: the player's place collected into the season, whose week pages follow
     // (the season's results instead of the plain ones) when the race's content has them; the
     // week is closed and kept with the profile when they are left. Its race is not run again.
@@ -739,8 +747,7 @@ void QvUI::raceOver(QvWorld* world) {
                 }
                 break;
             }
-    // Free ride and the ghost and practice modes end without results, as the manager has it.
-    if (resultsRecord_.activityKind == ActivityKindFreeRide || resultsRecord_.raceMode != 0) return;
+    if (!counts) return;
     countRaceStatistics(*world);
     reportRaceOnline();
     // A network game's page shows the host's table: its places, laps and times on every machine.
