@@ -6,8 +6,9 @@
 # event's pages, its game hosted and listed on the service, to its lobby; the other searches
 # the service's game list, finds the game and joins it. The host launches; both race (their
 # computer drivers, the clock in time lapse) to the same results and come back to the main
-# menu; the service's leaderboard and each player's figures show the race. Each page on the
-# way is captured and checked: lit, with text, no raw text id.
+# menu; the service's leaderboard and each player's figures show the race. Then the hoster
+# invites the joiner, who signs in again and sees the invitation on its friend list and its
+# hub. Each page on the way is captured and checked: lit, with text, no raw text id.
 #   online_menus_under_xvfb.py <kestrun> <kestrun-service> <xwd-to-png script> [pictures folder]
 # Run by lan_menus.sh, which gives the host's X server in KESTRUN_HOST_DISPLAY and
 # KESTRUN_HOST_XAUTHORITY (the joiner's is DISPLAY), on a network namespace of the test's own.
@@ -252,6 +253,46 @@ try:
         wins += int(stats['wins'])
     if wins != 1:
         fail('the two players\' figures hold %d wins, not one' % wins)
+    # An invitation: the hoster (the test's own client signed in as it) makes the joiner a
+    # friend and invites it; the joiner signs in again from the menu (the account page keeps
+    # what was typed), its friend list shows the hoster inviting, and back on the hub the
+    # invitation's mark.
+    said = service.calls([(service_wire.SIGN_IN, [('name', 'hoster'), ('password', 'password-hoster')]),
+                          (service_wire.ADD_FRIEND, [('name', 'joiner')]),
+                          (service_wire.INVITE, [('name', 'joiner'), ('text', 'kestrun:hoster')])])
+    if [status for status, _, _ in said] != [0, 0, 0]:
+        fail('the invitation was not sent: %s' % said)
+    for _ in range(40):
+        at = lines(joiner, 'the main menu on row ')
+        now = int(at[-1].rsplit(' ', 1)[1]) if at else 0
+        if now == 7:
+            break
+        n = len(at)
+        joiner.key('Down' if now < 7 else 'Up')
+        end = time.time() + 10
+        while time.time() < end and len(lines(joiner, 'the main menu on row ')) == n:
+            time.sleep(0.05)
+    go(joiner, 'Multiplayer Type', ['Return'], 'joiner-multiplayer-again')
+    # The page comes back on its first row, while the last row it told is the one left: one
+    # Down to be told where it is.
+    moved = len(lines(joiner, 'the page Multiplayer Type is on the row '))
+    joiner.key('Down')
+    wait_for(joiner, 'the page Multiplayer Type is on the row ', 10, count=moved + 1)
+    row(joiner, 'Multiplayer Type', 'Online')
+    go(joiner, 'Net EULA', ['Return'], 'joiner-agreement-again')
+    go(joiner, 'Enter Name And Password', ['Return'], 'joiner-account-again', texts=['joiner'])
+    answered = len(lines(joiner, 'the online service as joiner'))
+    joiner.key('Down', 'Down', 'Down', 'Return')
+    wait_for(joiner, 'the online service as joiner', 30, count=answered + 1)
+    time.sleep(1.0)
+    go(joiner, 'Network Main', ['Return'], 'joiner-network-main-again')
+    row(joiner, 'Network Main', 'Friends')
+    listed = len(lines(joiner, 'the page Network Friend List shows: '))
+    joiner.key('Return')
+    wait_for(joiner, 'the page Network Friend List shows: ', 30, count=listed + 1)
+    time.sleep(0.5)
+    check(joiner, 'Network Friend List', 'joiner-invited', texts=['hoster', 'Invites you to a game'])
+    go(joiner, 'Network Main', ['Escape'], 'joiner-network-main-invited', texts=['Invitation'])
     print(tables[0])
     print('ok: an online race from the menus in %.0f s, %d pages checked, the same results on both games, '
           'on the service\'s leaderboard of %s' % (time.time() - start, checked, track))

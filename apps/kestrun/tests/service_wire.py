@@ -11,6 +11,7 @@ import time
 
 # The operations the tests ask.
 CREATE_ACCOUNT, SIGN_IN, SEARCH_GAMES, LEADERBOARD, PLAYER_STATS, ADD_FRIEND, FRIENDS = 2, 3, 12, 21, 22, 32, 31
+INVITE = 34
 
 
 class Service:
