@@ -8,7 +8,7 @@
 # computer drivers, the clock in time lapse) to the same results and come back to the main
 # menu; the service's leaderboard and each player's figures show the race. Then the hoster
 # invites the joiner, who signs in again and sees the invitation on its friend list and its
-# hub. Each page on the way is captured and checked: lit, with text, no raw text id.
+# hub, and a game behind a password marked on its game list. Each page on the way is captured and checked: lit, with text, no raw text id.
 #   online_menus_under_xvfb.py <kestrun> <kestrun-service> <xwd-to-png script> [pictures folder]
 # Run by lan_menus.sh, which gives the host's X server in KESTRUN_HOST_DISPLAY and
 # KESTRUN_HOST_XAUTHORITY (the joiner's is DISPLAY), on a network namespace of the test's own.
@@ -259,7 +259,7 @@ try:
     # invitation's mark.
     said = service.calls([(service_wire.SIGN_IN, [('name', 'hoster'), ('password', 'password-hoster')]),
                           (service_wire.ADD_FRIEND, [('name', 'joiner')]),
-                          (service_wire.INVITE, [('name', 'joiner'), ('text', 'kestrun:hoster')])])
+                          (service_wire.INVITE, [('name', 'joiner'), ('text', 'qvfa05pc:hoster')])])
     if [status for status, _, _ in said] != [0, 0, 0]:
         fail('the invitation was not sent: %s' % said)
     for _ in range(40):
@@ -293,6 +293,28 @@ try:
     time.sleep(0.5)
     check(joiner, 'Network Friend List', 'joiner-invited', texts=['hoster', 'Invites you to a game'])
     go(joiner, 'Network Main', ['Escape'], 'joiner-network-main-invited', texts=['Invitation'])
+    # A game behind a password, listed on the service by the test's own client as the hoster:
+    # the joiner's game list marks it, right of its name in the hot colour.
+    said = service.calls([(service_wire.SIGN_IN, [('name', 'hoster'), ('password', 'password-hoster')]),
+                          (service_wire.HOST_GAME, [('port', '7000'), ('private', ''), ('k_gamename', 'qvfa05pc'),
+                                                    ('k_hostname', 'hoster'), ('k_sessiontype', '0'), ('k_vehiclemask', '0'),
+                                                    ('k_password', '1')])])
+    if [status for status, _, _ in said] != [0, 0]:
+        fail('the game with a password was not listed: %s' % said)
+    row(joiner, 'Network Main', 'Search')
+    go(joiner, 'Network Optimatch', ['Return'], 'joiner-match-search-again')
+    searched = len(lines(joiner, 'the search for games ended'))
+    go(joiner, 'Network Game List', ['Return'], 'joiner-game-list-again')
+    wait_for(joiner, 'the search for games ended', 30, count=searched + 1)
+    if not lines(joiner, 'the search for games ended')[-1].endswith(': 1 found'):
+        fail('the game list did not find the game: %s' % lines(joiner, 'the search for games ended')[-1])
+
+    def marked(s):
+        s.report = sum(1 for y in range(0, s.h, 2) for x in range(s.w * 3 // 4, s.w, 2)
+                       if s.pixel(x, y)[0] > 150 and s.pixel(x, y)[1] > 90 and s.pixel(x, y)[2] < 90)
+        return s.report > 60
+
+    joiner.wait_until('joiner-locked-game', marked, 15, lambda s: 'the locked game has no mark (%d)' % s.report)
     print(tables[0])
     print('ok: an online race from the menus in %.0f s, %d pages checked, the same results on both games, '
           'on the service\'s leaderboard of %s' % (time.time() - start, checked, track))

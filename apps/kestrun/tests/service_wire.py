@@ -11,7 +11,7 @@ import time
 
 # The operations the tests ask.
 CREATE_ACCOUNT, SIGN_IN, SEARCH_GAMES, LEADERBOARD, PLAYER_STATS, ADD_FRIEND, FRIENDS = 2, 3, 12, 21, 22, 32, 31
-INVITE = 34
+HOST_GAME, INVITE = 10, 34
 
 
 class Service:
