@@ -488,6 +488,8 @@ bool QvUI::loadUI(int mode, const std::string& group, const std::string& firstPa
     engine::DataAccess* files = engine::DataAccess::current();
     const bool there =
         files && (files->exists(QvUIManager::uiBundleName(interfaceName)) || files->exists(pageList));
+    // The bank before the pages: they and their lists find their sounds by name as they load.
+    loadUIAudio(false);
     if (!manager_->loadUI(interfaceName) || manager_->getPageCount() == 0) {
         platform::trace(platform::TraceLevel::Info, "UI", "no interface %s to load", interfaceName.c_str());
         return refuse(there ? pageList + " has no pages: it is damaged or missing" : std::string());
@@ -506,7 +508,6 @@ bool QvUI::loadUI(int mode, const std::string& group, const std::string& firstPa
     if (auto* store = dynamic_cast<QvUIStore*>(manager_->findPage("Store")))
         store->profile = qvPagesServices().profile;
     if (flows_) qvPagesServices().flows = flows_->refresh();
-    loadUIAudio(false);
     // The jukebox's panel lies under every page but the splash screens.
     if (!firstPage.empty() && !containsNoCase(firstPage, "Splash") && manager_->findPage(PersistentJukebox))
         manager_->pushPage(PersistentJukebox, 0);
@@ -594,6 +595,7 @@ void QvUI::raceLoaded(QvWorld* world) {
     engine::mountBundle(RaceTextTableBundle);
     if (manager_->loadTextTables(RaceTextTableList, 0) <= 0)
         platform::trace(platform::TraceLevel::Warning, "UI", "no text tables in %s", RaceTextTableList);
+    loadUIAudio(true);
     if (!manager_->loadUI(RaceInterface) || manager_->getPageCount() == 0) {
         platform::trace(platform::TraceLevel::Info, "UI", "no interface %s to load", RaceInterface);
         releaseManager();
@@ -624,7 +626,6 @@ void QvUI::raceLoaded(QvWorld* world) {
         tables->materials.rebuildShaderPasses();
     }
     uiLoaded_ = true;
-    loadUIAudio(true);
     if (parent_) parent_->addChild(manager_.get(), engine::EventAll);
     if (flows_) flows_->attach(parent_);
     const QvSettings* settings = nullptr;

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace game {
 
@@ -215,6 +216,18 @@ bool QvWorldPauseRace::switchActivity(int, const QvUIActivityChoice& target,
 }
 
 void QvWorldPauseRace::pauseWorld(bool paused) {
+    // A network race goes on for the other machines: the activity holds this machine's own
+    // racers, the world and its clock run on.
+    if (const int mode = networkMode(); mode == 1 || mode == 2) {
+        QvActivity* activity = world_.activity();
+        if (activity && paused != std::exchange(networkPaused_, paused)) {
+            if (paused)
+                activity->pause();
+            else
+                activity->resume();
+        }
+        return;
+    }
     if (game_)
         game_->pauseRace(paused);
     else

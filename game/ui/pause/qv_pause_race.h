@@ -66,6 +66,8 @@ public:
 private:
     QvWorld& world_;
     QvGame* game_;
+    // A network pause holds; its resume lets go, once each.
+    bool networkPaused_ = false;
 };
 
 } // namespace game
