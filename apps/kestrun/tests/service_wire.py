@@ -12,6 +12,7 @@ import time
 # The operations the tests ask.
 CREATE_ACCOUNT, SIGN_IN, SEARCH_GAMES, LEADERBOARD, PLAYER_STATS = 2, 3, 12, 21, 22
 SET_PRESENCE, FRIENDS, ADD_FRIEND = 30, 31, 32
+HOST_GAME, INVITE = 10, 34
 
 
 class Service:

@@ -39,6 +39,7 @@
 #include "game/ui/pages/qv_pages_controller.h"
 #include "game/ui/pages/qv_pages_media.h"
 #include "game/ui/pages/qv_pages_network_account.h"
+#include "game/ui/pages/qv_pages_network_chat.h"
 #include "game/ui/pages/qv_pages_network_entry.h"
 #include "game/ui/pages/qv_pages_network_port.h"
 #include "game/ui/pages/qv_pages_results_page.h"
@@ -911,6 +912,42 @@ TEST_F(FrontEnd, MultiplayerSaysWhyAWayCannotBeTakenAndStays) {
         EXPECT_EQ(top(), QvPageMainMenu::PageName);
     }
     EXPECT_EQ(qvNetPagePort(), nullptr) << "a network gone is no port";
+}
+
+// Every row of the online hub and of its game search names a page the content holds: a row
+// leading to a page that is not there leaves the player on the hub with nothing said.
+TEST_F(FrontEnd, EveryRowOfTheOnlineHubAndItsSearchLeadsToAPageOfTheContent) {
+    QvGameNetwork network;
+    network.port().networkMode = QvNetOnline;
+    struct Case {
+        const char* hub;
+        std::size_t rows;
+    };
+    openMenu();
+    for (const Case& c : {Case{"Network Main", 6}, Case{"Network Optimatch", 1}}) {
+        SCOPED_TRACE(c.hub);
+        ui.pushPage(c.hub, 0);
+        untilTop(c.hub, 20);
+        ASSERT_EQ(top(), c.hub);
+        auto* hub = dynamic_cast<QvBasicMenuPage*>(ui.findPage(c.hub));
+        ASSERT_NE(hub, nullptr);
+        ASSERT_NE(hub->menuList(), nullptr);
+        std::size_t rows = 0;
+        for (int i = 0; i < hub->menuList()->childCount(); ++i) {
+            const engine::UIComponent* line = hub->menuList()->getChild(i);
+            if (!line || !line->selectable) continue;
+            SCOPED_TRACE(line->name());
+            hub->nextPage.clear();
+            if (auto* online = dynamic_cast<QvPageNetHub*>(hub))
+                online->chooseFor(line->name());
+            else if (auto* search = dynamic_cast<QvPageNetOptimatch*>(hub))
+                search->chooseFor(line->name());
+            ASSERT_FALSE(hub->nextPage.empty());
+            EXPECT_NE(ui.findPage(hub->nextPage), nullptr) << hub->nextPage;
+            ++rows;
+        }
+        EXPECT_EQ(rows, c.rows);
+    }
 }
 
 // Online play is there when the settings name a service whose check can be made (a pinned
