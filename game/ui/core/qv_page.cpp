@@ -464,6 +464,10 @@ bool QvMoviePage::movieReports(const engine::UIFlashComponent* component) {
 
 void QvMoviePage::onLoaded() {
     QvPage::onLoaded();
+    findPanel();
+}
+
+void QvMoviePage::findPanel() {
     engine::UILayer* layer = manager_.layerAt(movieLayerIndex);
     movie_ = layer ? dynamic_cast<engine::UIFlashComponent*>(layer->findComponent("Panel Slide")) : nullptr;
     // A movie missing, damaged or without the variables would hold the page for ever: the
@@ -476,6 +480,8 @@ void QvMoviePage::onLoaded() {
 }
 
 void QvMoviePage::beginShow() {
+    // The page's layers may have come after the page itself (a group loaded later).
+    if (!movie_) findPanel();
     if (!movie_) {
         onAnimOnDone();
         return;

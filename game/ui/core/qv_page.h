@@ -177,6 +177,7 @@ protected:
     engine::UIFlashComponent* movie_ = nullptr;
 
 private:
+    void findPanel();
     void wait(int what);
     int waiting_ = 0;
     float waitLeft_ = 0.0f;
