@@ -6,11 +6,16 @@
 // draws, primitives, clears, program changes.
 // Goal: under 5 ms a frame. The game paces the menu at 30 frames a second (menu_figures.py
 // measures the rate the game keeps). Argument 0 leaves the stand empty: the rest of the menu.
+// BM_PageFrameAt1024x768 draws each page the menu's rows and hubs open, on top of the menu
+// (goal: under 5 ms); BM_PageChangeByAKey counts the frames from Accept on the Options row,
+// and from Back there, to the frame whose top page is the new one (goal: the next frame).
 //   SDL_VIDEODRIVER=offscreen build/dev/game/ui/menu_draw_bench
 #include "engine/core/data/pak_file_system.h"
 #include "engine/core/game_object.h"
 #include "engine/core/tests/data_test_support.h"
 #include "engine/pc/tests/offscreen_drawing.h"
+#include "engine/ui/ui_event.h"
+#include "engine/ui/ui_page.h"
 #include "game/shell/race_setup.h"
 #include "game/ui/qv_ui.h"
 #include "game/ui/tests/menu_drawing.h"
@@ -22,6 +27,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -132,6 +138,108 @@ void BM_MenuFrameAt1024x768(benchmark::State& state) {
     state.counters["buffers_MiB"] = double(held.bufferBytes) / MiB;
 }
 BENCHMARK(BM_MenuFrameAt1024x768)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The pages the main menu's rows and their hubs open, each drawn over the menu as it stands
+// once it has slid in.
+constexpr const char* Pages[] = {"Options",       "Extras",        "Quick Race",     "Store",
+                                 "Game Settings", "Video options", "Audio Options",  "Championships",
+                                 "Profile",       "Credits",       "Game Statistics"};
+
+// A key as the top page takes it from the interface's input.
+void press(game::QvUI& ui, int code) {
+    engine::UIInputEvent event;
+    event.addCode(code, engine::UIInputPressed);
+    if (auto* listener = dynamic_cast<engine::UIInputEventListener*>(ui.manager()->getTopPage(0)))
+        listener->onInputPressed(&event);
+}
+
+std::string topPage(game::QvUI& ui) {
+    const engine::UIPage* page = ui.manager()->getTopPage(0);
+    return page ? page->name() : "";
+}
+
+// Frames until the page is on top, at most a limit.
+int framesUntil(Menu& m, const std::string& page, int limit = 300) {
+    int n = 0;
+    while (topPage(*m.ui) != page && n < limit) {
+        m.frame();
+        ++n;
+    }
+    return n;
+}
+
+// A page's frame: the page on top of the menu, drawn as the menu is.
+void BM_PageFrameAt1024x768(benchmark::State& state) {
+    Menu& m = theMenu();
+    if (!m.ready) {
+        state.SkipWithError("the menu could not be drawn: build the content first");
+        return;
+    }
+    const char* name = Pages[state.range(0)];
+    state.SetLabel(name);
+    m.onStand(true);
+    m.ui->manager()->pushPage(name, 0);
+    if (framesUntil(m, name) >= 300) {
+        state.SkipWithError("the page did not come");
+        return;
+    }
+    for (int i = 0; i < 60; ++i)
+        m.frame();
+    double slowest = 0;
+    for (auto _ : state) {
+        const double drawing = m.frame().first;
+        state.SetIterationTime(drawing);
+        slowest = std::max(slowest, drawing * 1000);
+    }
+    state.counters["slowest_ms"] = slowest;
+    // Back to the menu for the next page.
+    press(*m.ui, engine::UICodeBack);
+    framesUntil(m, game::QvPageMainMenu::PageName);
+    for (int i = 0; i < 30; ++i)
+        m.frame();
+}
+BENCHMARK(BM_PageFrameAt1024x768)
+    ->DenseRange(0, int(std::size(Pages)) - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+// A page change by a key: Accept on the main menu's Options row, and Back there: the frames
+// from the key to the frame with the new page on top (1: the next frame), and their time.
+void BM_PageChangeByAKey(benchmark::State& state) {
+    Menu& m = theMenu();
+    if (!m.ready) {
+        state.SkipWithError("the menu could not be drawn: build the content first");
+        return;
+    }
+    auto* menu = dynamic_cast<game::QvPageMainMenu*>(m.ui->manager()->getTopPage(0));
+    if (!menu) {
+        state.SkipWithError("the main menu is not up");
+        return;
+    }
+    menu->selectRow(game::QvPageMainMenu::RowOptions);
+    // From the frame the key came in: the press lands between two frames.
+    double forward = 0, back = 0;
+    std::int64_t changes = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        press(*m.ui, engine::UICodeAccept);
+        forward += framesUntil(m, game::QvPageMainMenu::OptionsPage);
+        // The page in, as a player waits for it before the next key.
+        for (int i = 0; i < 30; ++i)
+            m.frame();
+        press(*m.ui, engine::UICodeBack);
+        back += framesUntil(m, game::QvPageMainMenu::PageName);
+        for (int i = 0; i < 30; ++i)
+            m.frame();
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        ++changes;
+    }
+    if (changes == 0) return;
+    state.counters["accept_frames"] = forward / double(changes);
+    state.counters["back_frames"] = back / double(changes);
+}
+BENCHMARK(BM_PageChangeByAKey)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace
 

@@ -84,6 +84,7 @@ bool takeLanOptions(std::vector<std::string>& args, LanCommand& command, std::st
 struct LanGame::Parts {
     net::NetworkSession session;
     net::NetworkGlobalTime clock;
+    game::QvSharedClockPace pace;
     net::LanNetworkStack stack;
     std::unique_ptr<net::NetManager> manager;
     std::unique_ptr<game::QvLanRace> race;
@@ -144,7 +145,7 @@ void LanGame::turn(float seconds) {
     for (int k = 0; k < 3; ++k)
         parts_->session.transport().turn();
     parts_->session.flush();
-    parts_->clock.tick(seconds);
+    parts_->clock.tick(parts_->pace.seconds(parts_->game, seconds));
     if (parts_->race) parts_->race->turn(seconds);
     if (parts_->manager) parts_->manager->update(seconds);
     if (parts_->online) {

@@ -140,6 +140,13 @@ int UIBltComponent::loadTexture(std::string_view name, std::string_view textureN
     return texture_ ? 1 : 0;
 }
 
+void UIBltComponent::setTexture(BaseTextureMap* texture) {
+    if (texture == texture_) return;
+    if (texture) texture->addRef();
+    if (texture_) texture_->release();
+    texture_ = texture;
+}
+
 // Icon.
 
 UIIconComponent::UIIconComponent() = default;

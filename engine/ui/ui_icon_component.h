@@ -55,6 +55,8 @@ public:
     // Names the component and reads "UI\Tex\<textureName>.tga"; 0 when it does not load.
     int loadTexture(std::string_view name, std::string_view textureName);
     BaseTextureMap* texture() const { return texture_; }
+    // Shows a texture loaded elsewhere (holding a use of it), or nothing for null.
+    void setTexture(BaseTextureMap* texture);
 
 private:
     BaseTextureMap* texture_ = nullptr; // one use held

@@ -123,6 +123,8 @@ public:
     // drawn (one while the results page shows), as fast as the machine goes (tests and
     // benchmarks).
     int timeLapse = 0;
+    // Steps of a fixed length, as many a frame as the run asks, not the real clock's.
+    bool fixedStepRun() const { return !screenshotFile.empty() || timeLapse > 0; }
     // Seeds the engine's generator, so that a race runs again the same; without it the clock's
     // time does (the same in a fixed-step run).
     bool seeded = false;
@@ -159,7 +161,6 @@ private:
     void restoreClock();
     std::int64_t stepsPerSecond() const;
     bool createAudioManager();
-    bool fixedStepRun() const { return !screenshotFile.empty() || timeLapse > 0; }
     void showStatus(const std::string& text);
     bool straightToRace() const;
     // The race was started from the menus, which it goes back to.

@@ -284,6 +284,17 @@ void QvPageMainMenu::selectRow(int row) {
         }
 }
 
+void QvPageMainMenu::moveTo(int row) {
+    const int before = row_;
+    selectRow(row);
+    if (row_ != before) play(MoveSound);
+}
+
+void QvPageMainMenu::play(const char* sound) const {
+    if (auto* game = dynamic_cast<QvUIManager*>(&manager_))
+        game->audio().playSound(game->audio().findSound(sound));
+}
+
 int QvPageMainMenu::rowAt(float x, float y) const {
     engine::UIFlashComponent* m = movie();
     const auto pixel = [](float v) {
@@ -299,6 +310,7 @@ int QvPageMainMenu::rowAt(float x, float y) const {
 void QvPageMainMenu::step(int row, int delta) {
     QvMenuSource* s = source();
     if (!s || leaving_ >= 0) return;
+    const QvMenuChoice before = choice_;
     switch (row) {
     case RowTrack:
         choice_.track = wrapIndex(choice_.track + delta, s->trackCount());
@@ -316,6 +328,7 @@ void QvPageMainMenu::step(int row, int delta) {
         return;
     }
     choice_ = fitMenuChoice(*s, choice_);
+    if (!(choice_ == before)) play(ValueSound);
     show();
 }
 
@@ -380,8 +393,8 @@ void QvPageMainMenu::keepVehicle(int vehicle) {
 
 void QvPageMainMenu::onInputPressed(engine::UIInputEvent* event) {
     if (!event || !topState || leaving_ >= 0) return;
-    if (pressed(*event, engine::UICodeUp)) selectRow(row_ - 1);
-    if (pressed(*event, engine::UICodeDown)) selectRow(row_ + 1);
+    if (pressed(*event, engine::UICodeUp)) moveTo(row_ - 1);
+    if (pressed(*event, engine::UICodeDown)) moveTo(row_ + 1);
     if (pressed(*event, engine::UICodeLeft)) step(row_, -1);
     if (pressed(*event, engine::UICodeRight)) step(row_, 1);
     if (event->hasInput(engine::UICodeAccept, engine::UIInputPressed) ||
@@ -418,7 +431,7 @@ void QvPageMainMenu::act(int row) {
     if (row == RowStart)
         start();
     else if (row == RowQuit)
-        quit();
+        leave(RowQuit);
     else if (pageOfRow(row))
         open(row);
 }
@@ -431,17 +444,18 @@ void QvPageMainMenu::onPointer(float x, float y, bool down) {
     const int row = rowAt(x, y);
     if (row == hoverRow_) return;
     hoverRow_ = row;
-    if (row >= 0) selectRow(row);
+    if (row >= 0) moveTo(row);
 }
 
 void QvPageMainMenu::onWheel(float notches) {
     if (!topState || leaving_ >= 0 || !std::isfinite(notches) || notches == 0) return;
-    selectRow(row_ + (notches > 0 ? -1 : 1));
+    moveTo(row_ + (notches > 0 ? -1 : 1));
 }
 
-void QvPageMainMenu::leave(int action) {
+void QvPageMainMenu::leave(int action, const char* sound) {
     if (leaving_ >= 0) return;
     leaving_ = action;
+    play(sound);
     engine::UIFlashComponent* m = movie();
     ui::SWFDLDepthNodeSprite* root = m ? m->player.root() : nullptr;
     const int out = root ? root->findLabel("out") : 0;

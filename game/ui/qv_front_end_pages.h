@@ -147,6 +147,8 @@ public:
     void update(float dt) override;
     // Up and Down move between the rows (wrapping), Left and Right step the row's value,
     // Accept steps it too or, on Start, a page's row and Quit, does what they say; Back quits.
+    // Each is heard: the bank's UpDown on a new row, LeftRight on a value changed, Accept
+    // on leaving for a page, the race or Quit, Back on Back.
     void onInputPressed(engine::UIInputEvent* event) override;
     // The movie's rows count the clicks on them: each click steps that row's value; Start,
     // the pages' rows and Quit do what they say.
@@ -166,7 +168,7 @@ public:
     // track, the opponents the activity.
     void step(int row, int delta);
     void start() { leave(RowStart); }
-    void quit() { leave(RowQuit); }
+    void quit() { leave(RowQuit, BackSound); }
     // Leaves for the page of the row, which comes back here on Back.
     void open(int row) { leave(row); }
 
@@ -187,9 +189,18 @@ public:
     // Whether the layer has the menu's list with a row for each of the rows.
     bool hasRows() const;
 
+    // The bank's sounds the menu plays.
+    static constexpr const char* MoveSound = "UpDown";
+    static constexpr const char* ValueSound = "LeftRight";
+    static constexpr const char* AcceptSound = "Accept";
+    static constexpr const char* BackSound = "Back";
+
 private:
     class QvMenuSource* source() const;
-    void leave(int action);
+    void leave(int action, const char* sound = AcceptSound);
+    void play(const char* sound) const;
+    // A row the player moved to: selected and heard when it is another.
+    void moveTo(int row);
     void finish();
     void unwatch();
     void show();

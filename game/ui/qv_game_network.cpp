@@ -170,7 +170,7 @@ struct QvGameNetwork::Parts {
         for (int k = 0; k < 3; ++k)
             session.transport().turn();
         session.flush();
-        clock.tick(seconds);
+        clock.tick(pace.seconds(game, seconds));
         if (up) stack.tick(seconds);
         if (race) race->turn(seconds);
         manager->update(seconds);
@@ -183,6 +183,7 @@ struct QvGameNetwork::Parts {
     std::unique_ptr<online::RaceReporter> reporter;
     net::NetworkSession session;
     net::NetworkGlobalTime clock;
+    QvSharedClockPace pace;
     net::LanNetworkStack stack;
     std::unique_ptr<net::NetManager> manager;
     std::unique_ptr<QvNetManagerPagePort> port;

@@ -12,10 +12,12 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <deque>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 namespace game {
@@ -25,6 +27,23 @@ namespace {
 const char* const LanTracks[] = {"Valley", "Arena"};
 
 } // namespace
+
+float QvSharedClockPace::seconds(const QvGame* game, float step) {
+    if (!game || !game->fixedStepRun()) {
+        last_ = -1.0;
+        return step;
+    }
+    const double now =
+        realSeconds
+            ? realSeconds()
+            : std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (!std::isfinite(now)) return 0.0f;
+    const double before = std::exchange(last_, now);
+    // The first step counts as a step; a clock that went back counts nothing.
+    if (before < 0.0) return step;
+    const double counted = (now - before) * double(std::max(1, game->timeLapse));
+    return counted > 0.0 && counted < double(MostCounted) ? float(counted) : 0.0f;
+}
 
 int lanTrackId(const std::string& track) {
     for (int i = 0; i < int(std::size(LanTracks)); ++i)
@@ -46,16 +65,27 @@ struct RacerTrail {
         if (samples.size() < Longest && (samples.empty() || raceTime > samples.back().raceTime))
             samples.push_back({raceTime, {p.x, p.y, p.z}});
     }
-    const Sample* at(float raceTime) const {
+    // Where it stood at the moment, between the samples around it (a frame's steps share one
+    // moment of the shared clock, so samples come a frame apart); false outside them.
+    bool at(float raceTime, float (&out)[3]) const {
         auto it = std::lower_bound(samples.begin(), samples.end(), raceTime,
                                    [](const Sample& s, float t) { return s.raceTime < t; });
-        const Sample* best = nullptr;
-        if (it != samples.end()) best = &*it;
-        if (it != samples.begin() &&
-            (!best || raceTime - std::prev(it)->raceTime < best->raceTime - raceTime))
-            best = &*std::prev(it);
-        return best && std::fabs(best->raceTime - raceTime) < 0.02f ? best : nullptr;
+        if (it == samples.end()) return false;
+        if (it->raceTime == raceTime) {
+            std::copy(std::begin(it->position), std::end(it->position), out);
+            return true;
+        }
+        if (it == samples.begin()) return false;
+        const Sample& a = *std::prev(it);
+        const Sample& b = *it;
+        if (b.raceTime - a.raceTime > Widest) return false;
+        const float t = (raceTime - a.raceTime) / (b.raceTime - a.raceTime);
+        for (int k = 0; k < 3; ++k)
+            out[k] = a.position[k] + (b.position[k] - a.position[k]) * t;
+        return true;
     }
+    // Samples further apart than this tell nothing of the moment between them.
+    static constexpr float Widest = 1.0f;
 };
 
 struct QvLanRace::Parts {
@@ -80,15 +110,21 @@ struct QvLanRace::Parts {
     // What this machine sent while its race ran, and for how long of race time.
     std::uint64_t bytesAtStart = 0, bytesAtEnd = 0;
     float firstRaceTime = -1.0f;
+    // This machine's own race time over the same stretch: its pace against the shared clock.
+    float firstOwnTime = 0.0f, lastOwnTime = 0.0f;
     // Host against peers: the largest and the summed difference of a racer's position.
     double largest = 0.0, summed = 0.0;
     std::uint64_t compared = 0;
 
-    // The race as it runs here, or null before it runs and after.
-    const engine::RaceStatusClass* runningRace() const {
+    // The race as it runs here, or null before it runs; with untilOver, null too once it is
+    // over here (the results take the screen, and the world under them no longer follows the
+    // others).
+    const engine::RaceStatusClass* runningRace(bool untilOver = false) const {
         const QvWorld* world = game ? game->world() : nullptr;
         const QvActivity* activity = world ? world->activity() : nullptr;
-        if (!activity || !(activity->race().flags & engine::RaceStatusClass::FlagRunning)) return nullptr;
+        if (!activity || !(activity->race().flags & engine::RaceStatusClass::FlagRunning) ||
+            (untilOver && (activity->race().flags & engine::RaceStatusClass::FlagOver)))
+            return nullptr;
         return &activity->race();
     }
     // The vehicle of the grid slot (the participant's index), or null.
@@ -109,19 +145,23 @@ struct QvLanRace::Parts {
     // Each step of the race: where every racer stands. Another machine's racer is shown
     // RemoteRacers::Delay behind the race's time, so that is the moment it stands for.
     void keepTrails() {
-        const engine::RaceStatusClass* r = runningRace();
+        const engine::RaceStatusClass* r = runningRace(true);
         // The countdown holds the race time at 0 while the racers settle: a time tells one
         // moment only once it runs.
-        if (!r || r->raceTime <= 0.0f || r->raceTime == lastRaceTime) return;
-        lastRaceTime = r->raceTime;
+        if (!r || r->raceTime <= 0.0f) return;
+        const float now = game->world()->sharedRaceTime();
+        if (!(now > lastRaceTime)) return;
+        lastRaceTime = now;
         bytesAtEnd = session.transport().sentBytes();
         if (firstRaceTime < 0.0f) {
-            firstRaceTime = r->raceTime;
+            firstRaceTime = now;
+            firstOwnTime = r->raceTime;
             bytesAtStart = bytesAtEnd;
         }
+        lastOwnTime = r->raceTime;
         for (int i = 0; i < net::RacerSlots; ++i)
             if (QvVehicle* v = racer(i)) {
-                const float shownFor = i == ownRacer ? r->raceTime : r->raceTime - RemoteRacers::Delay;
+                const float shownFor = i == ownRacer ? now : now - RemoteRacers::Delay;
                 trails[std::size_t(i)].add(shownFor, RaceReplay::stateOf(*v).position);
             }
         while (!ahead.empty() && ahead.front().raceTime <= lastRaceTime - RemoteRacers::Delay) {
@@ -152,7 +192,8 @@ struct QvLanRace::Parts {
         const VehicleNetworkState state = RaceReplay::stateOf(*v);
         s.slot = std::uint8_t(race.participants[std::size_t(ownRacer)].slot);
         s.lap = std::uint8_t(std::clamp(v->racer() ? v->racer()->laps : 0, 0, 255));
-        s.raceTime = r->raceTime;
+        // The shared moment: the others show it where it stands at that moment of theirs.
+        s.raceTime = game->world()->sharedRaceTime();
         s.position[0] = state.position.x;
         s.position[1] = state.position.y;
         s.position[2] = state.position.z;
@@ -170,11 +211,11 @@ struct QvLanRace::Parts {
     void compare(const net::RacerState& s) {
         const int index = racerOfSlot(s.slot);
         if (index < 0) return;
-        const RacerTrail::Sample* here = trails[std::size_t(index)].at(s.raceTime);
-        if (!here) return;
+        float here[3];
+        if (!trails[std::size_t(index)].at(s.raceTime, here)) return;
         double d2 = 0.0;
         for (int k = 0; k < 3; ++k)
-            d2 += double(here->position[k] - s.position[k]) * double(here->position[k] - s.position[k]);
+            d2 += double(here[k] - s.position[k]) * double(here[k] - s.position[k]);
         const double d = std::sqrt(d2);
         largest = std::max(largest, d);
         summed += d;
@@ -190,13 +231,15 @@ QvLanRace::~QvLanRace() = default;
 void QvLanRace::printFigures() const {
     const Parts& p = *parts_;
     if (!p.racers) return;
-    const double raced = p.firstRaceTime < 0.0f ? 0.0 : double(p.lastRaceTime - p.firstRaceTime);
+    const double raced = p.firstRaceTime < 0.0f ? 0.0 : double(p.lastOwnTime - p.firstOwnTime);
+    const double shared = p.firstRaceTime < 0.0f ? 0.0 : double(p.lastRaceTime - p.firstRaceTime);
     std::printf("LAN racers: %llu states sent, %llu compared, %llu refused; position against the "
-                "other machines' largest %.3f m, mean %.3f m; sent %.0f bytes a race second\n",
+                "other machines' largest %.3f m, mean %.3f m; sent %.0f bytes a race second; "
+                "%.1f race seconds in %.1f of the shared clock\n",
                 static_cast<unsigned long long>(p.racers->sent), static_cast<unsigned long long>(p.compared),
                 static_cast<unsigned long long>(p.racers->refused), p.largest,
                 p.compared ? p.summed / double(p.compared) : 0.0,
-                raced > 0.0 ? double(p.bytesAtEnd - p.bytesAtStart) / raced : 0.0);
+                raced > 0.0 ? double(p.bytesAtEnd - p.bytesAtStart) / raced : 0.0, raced, shared);
     std::fflush(stdout);
 }
 

@@ -6,6 +6,7 @@
 
 #include "net/manager/net_manager.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,23 @@ class QvGame;
 // The tracks a LAN game races, by their id in the game setup: the stock ones, which every
 // machine holds under the same names (a peer's text never names a track). -1: none of them.
 int lanTrackId(const std::string& track);
+
+// A run of fixed steps takes them as fast as its machine runs them, every machine at a pace of
+// its own, so a clock that counted them would run apart on each: there the shared clock counts
+// real seconds, times the run's time-lapse, and runs alike on every machine of the game. A
+// game on the real clock counts its steps, which follow it.
+class QvSharedClockPace {
+public:
+    // The seconds the shared clock counts for a step of the game.
+    float seconds(const QvGame* game, float step);
+    // A longer gap between two steps (a clock that jumped) counts nothing.
+    static constexpr float MostCounted = 600.0f;
+    // Real seconds: a steady clock unless a test sets its own.
+    std::function<double()> realSeconds;
+
+private:
+    double last_ = -1.0;
+};
 
 class QvLanRace {
 public:

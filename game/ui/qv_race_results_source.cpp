@@ -3,6 +3,11 @@
 #include "engine/race/racer_record.h"
 #include "game/shell/activities/activity_types.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <tuple>
+
 namespace game {
 
 namespace {
@@ -24,8 +29,7 @@ QvResultsActivity resultsActivityOfRace(const QvHudRaceLink& link) {
     // A broken list stops at a bound rather than running for ever.
     constexpr int Bound = 64;
     int seen = 0;
-    for (const engine::RacerRecord* r = link.firstRacer ? link.firstRacer() : nullptr; r && seen < Bound;
-         r = r->next, ++seen) {
+    const auto racerOf = [&link](const engine::RacerRecord* r) {
         QvResultsRacer racer;
         racer.name = link.racerName ? link.racerName(r) : std::string();
         racer.player = r->index;
@@ -40,7 +44,25 @@ QvResultsActivity resultsActivityOfRace(const QvHudRaceLink& link) {
         racer.progress = r->progress;
         racer.raceScore = r->score;
         racer.score = r->score;
-        results.racers.push_back(std::move(racer));
+        return racer;
+    };
+    for (const engine::RacerRecord* r = link.firstRacer ? link.firstRacer() : nullptr; r && seen < Bound;
+         r = r->next, ++seen)
+        results.racers.push_back(racerOf(r));
+    // A score challenge ranks its participants' records, each slot its racer's.
+    if (link.scoreSlots) {
+        std::array<QvHudRaceLink::ScoreSlot, std::tuple_size_v<decltype(results.slots)>> slots{};
+        const int n = std::clamp(link.scoreSlots(slots.data(), int(slots.size())), 0, int(slots.size()));
+        for (int i = 0; i < n; ++i) {
+            const QvHudRaceLink::ScoreSlot& s = slots[std::size_t(i)];
+            if (!s.racer) continue;
+            QvResultsRacer racer = racerOf(s.racer);
+            racer.challengeScore = std::isfinite(s.best) ? s.best : 0.0f;
+            racer.stunts = float(s.stunts);
+            racer.combos = float(s.combos);
+            racer.maxCombo = float(s.biggestCombo);
+            results.slots[std::size_t(i)] = std::move(racer);
+        }
     }
     return results;
 }

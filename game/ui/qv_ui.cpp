@@ -489,6 +489,8 @@ bool QvUI::loadUI(int mode, const std::string& group, const std::string& firstPa
     engine::DataAccess* files = engine::DataAccess::current();
     const bool there =
         files && (files->exists(QvUIManager::uiBundleName(interfaceName)) || files->exists(pageList));
+    // The bank before the pages: they and their lists find their sounds by name as they load.
+    loadUIAudio(false);
     if (!manager_->loadUI(interfaceName) || manager_->getPageCount() == 0) {
         platform::trace(platform::TraceLevel::Info, "UI", "no interface %s to load", interfaceName.c_str());
         return refuse(there ? pageList + " has no pages: it is damaged or missing" : std::string());
@@ -507,13 +509,14 @@ bool QvUI::loadUI(int mode, const std::string& group, const std::string& firstPa
     if (auto* store = dynamic_cast<QvUIStore*>(manager_->findPage("Store")))
         store->profile = qvPagesServices().profile;
     if (flows_) qvPagesServices().flows = flows_->refresh();
-    loadUIAudio(false);
     // The jukebox's panel lies under every page but the splash screens.
     if (!firstPage.empty() && !containsNoCase(firstPage, "Splash") && manager_->findPage(PersistentJukebox))
         manager_->pushPage(PersistentJukebox, 0);
     // Back from a season's week the menus open on its standings at the week raced, whose Back
     // leads to the page the menus would have opened on.
     std::string opening = firstPage;
+    // A week whose pages were not left through (the race left another way) closes here.
+    closeBookedWeek();
     if (QvChampionship* season = std::exchange(seasonBooked_, nullptr);
         season && engine::sameUIName(firstPage, QvPageMainMenu::PageName)) {
         const char* standings = season->type == QvChampionship::SuperCross
@@ -584,6 +587,7 @@ void QvUI::raceLoaded(QvWorld* world) {
         if (QvGame* game = QvGame::current(); game && game->records()) units = game->records()->settings();
         activityPage_->attachPlayer(hudLinkOfWorld(*world, units), 0);
     };
+    pauseRace_ = raceLink.get();
     raceLink_ = std::move(raceLink);
     manager_->setRace(raceLink_.get());
     // The results take the screen from the frame their page comes: the race's overlays go
@@ -595,6 +599,7 @@ void QvUI::raceLoaded(QvWorld* world) {
     engine::mountBundle(RaceTextTableBundle);
     if (manager_->loadTextTables(RaceTextTableList, 0) <= 0)
         platform::trace(platform::TraceLevel::Warning, "UI", "no text tables in %s", RaceTextTableList);
+    loadUIAudio(true);
     if (!manager_->loadUI(RaceInterface) || manager_->getPageCount() == 0) {
         platform::trace(platform::TraceLevel::Info, "UI", "no interface %s to load", RaceInterface);
         releaseManager();
@@ -606,6 +611,14 @@ void QvUI::raceLoaded(QvWorld* world) {
     // The pause's ghost charts save and load the race's ghost, their prompts and lists on the
     // race's own pages.
     bindSavePrompts();
+    // The season's week pages end in the menus, which race the next week: the week closes and
+    // the race is left.
+    if (auto* week = dynamic_cast<QvPlayerResultsChamp*>(manager_->findPage(QvPlayerResultsChamp::PageName)))
+        week->weekDone = [this] {
+            closeBookedWeek();
+            platform::trace(platform::TraceLevel::Info, "UI", "the season's week pages left for the menus");
+            if (raceLink_) raceLink_->leaveRace();
+        };
     raceGhost_ = std::make_unique<QvRaceGhostAccess>(*world);
     if (flows_) {
         flows_->setGhost(raceGhost_.get());
@@ -625,7 +638,6 @@ void QvUI::raceLoaded(QvWorld* world) {
         tables->materials.rebuildShaderPasses();
     }
     uiLoaded_ = true;
-    loadUIAudio(true);
     if (parent_) parent_->addChild(manager_.get(), engine::EventAll);
     if (flows_) flows_->attach(parent_);
     const QvSettings* settings = nullptr;
@@ -674,10 +686,16 @@ void QvUI::pausedKeyUp(const engine::InputEvent& event, const engine::ControlSta
 void QvUI::pausedStep(float dt) {
     if (manager_) manager_->tick(dt);
     if (flows_ && uiLoaded_) flows_->tickWhilePaused(dt);
-    if (resultsDue_ && !resultsLogged_ && pageOnStack(QvPageRaceResults::PageName)) {
+    if (resultsDue_ && !resultsLogged_ && resultsPageOnStack()) {
         // The results take the screen: the race's overlays go until it starts again.
         if (activityPage_) activityPage_->detachPlayer();
         logResults();
+    }
+    // A season's week pages tell what each shows once it is up, its lines of many lines too.
+    auto* top = manager_ && seasonBooked_ ? dynamic_cast<QvPage*>(manager_->getTopPage(0)) : nullptr;
+    if (top && top != toldWeekPage_ && top->inputEnabled && resultsPageOnStack()) {
+        tellShownTexts(*top, true);
+        toldWeekPage_ = top;
     }
 }
 
@@ -689,24 +707,36 @@ void QvUI::raceOver(QvWorld* world) {
     const QvHudRaceLink link = hudLinkOfWorld(*world, settings);
     results_ = resultsActivityOfRace(link);
     resultsRecord_ = resultsRecordOfRace(link);
-    // A season's week: the player's place booked, the season moved on and kept with the profile.
+    // A season's week: the player's place collected into the season, whose week pages follow
+    // (the season's results instead of the plain ones) when the race's content has them; the
+    // week is closed and kept with the profile when they are left. Its race is not run again.
     if (QvChampionship* season = std::exchange(seasonRace_, nullptr))
         for (std::size_t i = 0; i < results_.racers.size(); ++i)
             if (results_.racers[i].localHuman) {
-                const int week = season->week;
-                if (season->bookWeekRace(int(i))) {
+                std::vector<float> times;
+                for (const QvResultsRacer& racer : results_.racers)
+                    times.push_back(racer.finished && !racer.didNotFinish ? racer.totalTime : 0.0f);
+                if (season->collectWeekRace(int(i), times)) {
+                    // Each racer is the season's rider of its place in the week's moto raced.
+                    const std::size_t round =
+                        std::size_t(std::clamp(season->week, 1, QvChampionship::Weeks) - 1);
+                    for (std::size_t place = 0; place < results_.racers.size(); ++place)
+                        for (int k = 0; k < season->riderCount(); ++k)
+                            if (const QvChampionshipRider& rider = season->rider(k);
+                                rider.participantId >= 0 && rider.rounds[round].moto2Position == place)
+                                results_.racers[place].rider = &rider;
                     seasonBooked_ = season;
-                    const QvChampionshipRider* me = season->player();
-                    platform::trace(platform::TraceLevel::Info, "UI",
-                                    "the season's week %d booked: place %d, %d points, now week %d", week,
-                                    int(i) + 1, me ? int(me->rounds[std::size_t(week - 1)].roundPoints) : 0,
-                                    season->week);
-                    if (season->week > QvChampionship::Weeks) {
-                        QvChampionship::setCurrentChampionship(season);
-                        QvChampAwardsPage::seasonFinished(season);
-                    }
-                    if (QvGame* game = QvGame::current(); game && game->records())
-                        game->records()->requestProfileSave();
+                    bookedPlace_ = int(i) + 1;
+                    QvChampionship::setCurrentChampionship(season);
+                    const std::string first =
+                        champResultsPage(season->type == QvChampionship::SuperCross, season->phase);
+                    platform::trace(platform::TraceLevel::Info, "UI", "the season's week %d raced: place %d",
+                                    season->week, bookedPlace_);
+                    if (pauseRace_) pauseRace_->weekBooked = true;
+                    if (pauseRace_ && manager_->findPage(first))
+                        pauseRace_->season = season;
+                    else
+                        closeBookedWeek();
                 }
                 break;
             }
@@ -771,6 +801,33 @@ void QvUI::raceOver(QvWorld* world) {
     resultsDue_ = true;
 }
 
+void QvUI::closeBookedWeek() {
+    QvChampionship* season = seasonBooked_;
+    if (!season) return;
+    const int week = season->week;
+    if (!season->closeRacedWeek()) return;
+    const QvChampionshipRider* me = season->player();
+    platform::trace(
+        platform::TraceLevel::Info, "UI", "the season's week %d booked: place %d, %d points, now week %d",
+        week, bookedPlace_,
+        me ? int(me->rounds[std::size_t(std::clamp(week, 1, QvChampionship::Weeks) - 1)].roundPoints) : 0,
+        season->week);
+    if (season->week > QvChampionship::Weeks) {
+        QvChampionship::setCurrentChampionship(season);
+        QvChampAwardsPage::seasonFinished(season);
+    }
+    if (QvGame* game = QvGame::current(); game && game->records()) game->records()->requestProfileSave();
+}
+
+bool QvUI::resultsPageOnStack() const {
+    for (const char* page : {QvPageRaceResults::PageName, QvPageRaceResultsNationalHeat::PageName,
+                             QvPageRaceResultsNationalsTotal::PageName, QvPageRaceResultsChamp::PageName,
+                             QvPageRaceResultsSXHeat::PageName, QvPlayerResultsChamp::PageName,
+                             QvPageChampFinalResults::PageName})
+        if (pageOnStack(page)) return true;
+    return false;
+}
+
 // The player's race into the profile's statistics and hall of fame, kept with the profile.
 void QvUI::countRaceStatistics(const QvWorld& world) {
     QvGame* game = QvGame::current();
@@ -808,7 +865,7 @@ void QvUI::reportRaceOnline() {
 
 bool QvUI::resultsShown() const {
     if (!resultsDue_ || !uiLoaded_ || !raceLink_) return false;
-    if (pageOnStack(QvPageRaceResults::PageName)) {
+    if (resultsPageOnStack()) {
         resultsSeen_ = true;
         return true;
     }
@@ -817,7 +874,7 @@ bool QvUI::resultsShown() const {
 }
 
 bool QvUI::resultsPageUp() const {
-    return resultsDue_ && uiLoaded_ && raceLink_ && pageOnStack(QvPageRaceResults::PageName);
+    return resultsDue_ && uiLoaded_ && raceLink_ && resultsPageOnStack();
 }
 
 // The rows as the page wrote them, told on the log: the tests read what the player sees.
@@ -848,6 +905,8 @@ void QvUI::unloadUI() {
         QvPageRaceResults::setResultsActivity(nullptr);
     resultsDue_ = false;
     if (manager_) manager_->setRace(nullptr);
+    pauseRace_ = nullptr;
+    toldWeekPage_ = nullptr;
     raceLink_.reset();
     activityPage_ = nullptr;
     if (flows_) flows_->setGhost(nullptr);
@@ -961,26 +1020,32 @@ bool QvUI::drawFrame() {
 
 namespace {
 
-void shownTexts(const engine::UIComponent* component, std::string& out) {
+// With everyLine, the lines of the texts of many lines as well, each its own.
+void shownTexts(const engine::UIComponent* component, std::string& out, bool everyLine = false) {
     if (!component || !component->visible) return;
-    if (const auto* text = dynamic_cast<const engine::UITextComponent*>(component);
-        text && text->line().length() > 0) {
+    const auto add = [&out](const std::string& text) {
+        if (text.empty()) return;
         if (!out.empty()) out += " | ";
-        out += text->line().text();
-    }
+        out += text;
+    };
+    if (const auto* text = dynamic_cast<const engine::UITextComponent*>(component)) add(text->line().text());
+    if (const auto* lines = dynamic_cast<const engine::UIMultiLineTextComponent*>(component);
+        lines && everyLine)
+        for (int i = 0; i < lines->linesUsed(); ++i)
+            add(lines->lineAt(i).text());
     if (const auto* container = dynamic_cast<const engine::UIContainer*>(component))
         for (int i = 0; i < container->childCount(); ++i)
-            shownTexts(container->getChild(i), out);
+            shownTexts(container->getChild(i), out, everyLine);
 }
 
 } // namespace
 
 // Told on the log once a page comes on top, for the scripts that check what the player reads:
 // the texts of its layers' visible text components, in the layers' order.
-void QvUI::tellShownTexts(const engine::UIPage& page) const {
+void QvUI::tellShownTexts(const engine::UIPage& page, bool everyLine) const {
     std::string texts;
     for (int i = 0; i < page.layerCount(); ++i)
-        if (const engine::UILayer* layer = page.getLayer(i)) shownTexts(layer->root(), texts);
+        if (const engine::UILayer* layer = page.getLayer(i)) shownTexts(layer->root(), texts, everyLine);
     platform::trace(platform::TraceLevel::Info, "UI", "the page %s shows: %s", page.name().c_str(),
                     texts.c_str());
 }

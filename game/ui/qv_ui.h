@@ -36,6 +36,7 @@ class QvGameNetwork;
 class QvUIManager;
 
 class QvChampionship;
+class QvWorldPauseRace;
 
 class QvUI : public QvGameUI {
 public:
@@ -139,7 +140,7 @@ private:
                                     const std::string& firstPage) const;
     void releaseDrawing();
     void stepWalk();
-    void tellShownTexts(const engine::UIPage& page) const;
+    void tellShownTexts(const engine::UIPage& page, bool everyLine = false) const;
     // Loads the textures and shaders of the materials the interface's components ask for.
     void readyDrawing();
 
@@ -196,7 +197,15 @@ private:
     // cleared by the menu's own start): its end books the player's place into the season.
     QvChampionship* seasonRace_ = nullptr;
     // A season whose week was just booked: the front end opens its standings on that week.
+    // The week's pages show it raced; it is closed (the season at its next week) when they
+    // are left, or when the front end comes back without them.
     QvChampionship* seasonBooked_ = nullptr;
+    int bookedPlace_ = 0;
+    QvWorldPauseRace* pauseRace_ = nullptr; // raceLink_'s
+    const engine::UIPage* toldWeekPage_ = nullptr;
+    void closeBookedWeek();
+    // The plain results page or one of the season's week pages.
+    bool resultsPageOnStack() const;
     QvUIActivityRecord resultsRecord_;
     bool resultsDue_ = false;
     mutable bool resultsSeen_ = false;

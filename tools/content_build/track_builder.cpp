@@ -728,10 +728,11 @@ bool buildTrack(const TrackSource& track, const std::map<std::string, TextureRec
         toys.triggers.push_back(trigger);
     }
     for (const TrackGap& gap : track.gaps) {
-        const Point at = path.pointAt(gap.at);
+        const Point at = path.pointAt(gap.at), along = path.tangentAt(gap.at);
+        const float x = at[0] + gap.offset * along[1], y = at[1] - gap.offset * along[0];
         engine::ToyTriggerSource trigger;
         trigger.keys.set("Name", gap.name)
-            .set("Position", Vec3{at[0], ground.heightAt(at[0], at[1]) + gap.height, at[1], 1})
+            .set("Position", Vec3{x, ground.heightAt(x, y) + gap.height, y, 1})
             .set("Radius", gap.radius);
         ParamSectionSource action;
         action.set("ActionType", "Gap")

@@ -227,8 +227,10 @@ bool readStatement(const SourceLine& line, const std::vector<std::string>& words
     if (what == "gap") {
         TrackGap g;
         int points = g.points;
-        if (!o.read(line, words, 1, {"name", "at", "radius", "height", "distance", "points"}, error) ||
+        if (!o.read(line, words, 1, {"name", "at", "offset", "radius", "height", "distance", "points"},
+                    error) ||
             !o.require("name", error) || !o.require("at", error) || !o.numberIn("at", 0, 1e6f, g.at, error) ||
+            !o.numberIn("offset", -1000, 1000, g.offset, error) ||
             !o.numberIn("radius", 1, 500, g.radius, error) ||
             !o.numberIn("height", 0, 500, g.height, error) ||
             !o.numberIn("distance", 1, 10000, g.distance, error) ||

@@ -97,6 +97,7 @@ struct TrackDust {
 struct TrackGap {
     std::string name;
     float at = 0;        // feet along the path
+    float offset = 0;    // feet to the right of it
     float radius = 25;   // feet
     float height = 8;    // feet of the centre above the ground
     float distance = 50; // feet a jump must carry

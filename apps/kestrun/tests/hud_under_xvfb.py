@@ -308,6 +308,82 @@ def off_course():
         game.close()
 
 
+TIMER = box('OverlayTimer', 'Time', 120, 22)
+STUNT_LABEL = box('OverlayStuntScore', 'Label', 120, 22)
+STUNT_SCORE = box('OverlayStuntScore', 'Display', 120, 22)
+STUNT_NAME = box('OverlayStuntDisplay', 'Stunt', 240, 22)
+STUNT_POINTS = box('OverlayStuntDisplay', 'Score', 120, 22)
+
+
+def high_score():
+    """The valley's high score challenge: its time counting down top right, the stunt score's
+    caption and its points top middle, the places; no map, radar or arrow. On this seed the
+    computer drives the player's buggy off the first ramp through its gap: the gap's name and
+    points show low in the middle, and the stunt score goes from 0 to them."""
+    name = 'Valley-HighScore'
+    # Slower than the races: the gap's name stands a second and a half of the race.
+    game = Game(program, converter, keep, args=['Valley', '--activity', 'HighScore', '--vehicle', 'buggy',
+                                                '--ai-player', '--races', '1', '--seed', '4', '--opponents', '1',
+                                                '--time-lapse', '2'],
+                settings=['Settings\\Display\\Resolution=dword:2'], keep_every=10)
+    fail = game.fail
+    try:
+        game.wait_for('the race\'s page Activity HSC attached', 90)
+        game.wait_for('first frame drawn', 90)
+        time.sleep(1.0)
+        boxes = (TIMER, STUNT_LABEL, STUNT_SCORE, PLACES)
+        seen, named, end = [], 0, time.time() + 60
+
+        def hot(shot, b):
+            return shot.count(shot.ui_box(b), lambda r, g, b: near((r, g, b), HUD[2], 12), step=1)
+
+        def plain(shot, b):
+            return shot.count(shot.ui_box(b), lambda r, g, b: near((r, g, b), HUD[0], 12), step=1)
+
+        def score_grew():
+            # "0" before the gap, its four digits after it.
+            drawn = [s[1][STUNT_SCORE] for s in seen if s[1][STUNT_SCORE] >= 20]
+            return bool(drawn) and max(drawn) >= 2 * min(drawn)
+
+        while game.proc.poll() is None and time.time() < end:
+            try:
+                shot = game.shot(name)
+            except subprocess.CalledProcessError:
+                break
+            seen.append(({b: tuple(shot.region(shot.ui_box(b))) for b in boxes},
+                         {b: shot.count(shot.ui_box(b), hud_pixel, step=1) for b in boxes},
+                         arrow_extent(shot)[0], colours(shot, MAP, [BED])[0][0]))
+            # The gap's name (plain) over its points (hot), both at once.
+            if plain(shot, STUNT_NAME) >= 30 and hot(shot, STUNT_POINTS) >= 20:
+                named += 1
+                if keep and named == 1:
+                    game.xwd.write_png('%s/%s-gap.png' % (keep, name), shot.w, shot.h, shot.rows)
+            if named and score_grew() and len(seen) >= 3:
+                break
+            time.sleep(0.2)
+        if len(seen) < 3:
+            fail('%s: too few pictures of the challenge' % name)
+        for what, b in (('time left', TIMER), ('stunt caption', STUNT_LABEL), ('stunt score', STUNT_SCORE),
+                        ('place list', PLACES)):
+            if max(s[1][b] for s in seen) < 20:
+                fail('%s: no %s in %s' % (name, what, b))
+        if len(set(s[0][TIMER] for s in seen)) < 3:
+            fail('%s: the time left stood still' % name)
+        if not named:
+            fail('%s: the gap never showed its name and points in %s, %s' % (name, STUNT_NAME, STUNT_POINTS))
+        if not score_grew():
+            fail('%s: the stunt score never grew (its pixels: %s)' % (name, [s[1][STUNT_SCORE] for s in seen]))
+        if max(s[2] for s in seen) >= 10:
+            fail('%s: a direction arrow in a challenge' % name)
+        if max(s[3] for s in seen) >= 150:
+            fail('%s: a race map in a challenge' % name)
+        print('ok: %s, %d pictures' % (name, len(seen)))
+    finally:
+        game.stop()
+        game.close()
+
+
+high_score()
 off_course()
 if places_changed == 0:
     print('FAIL: the place list never changed in any race')

@@ -7,7 +7,7 @@
 # their racers are against where it showed them. With "lossy", every link is delayed 80 ms and
 # loses 5% (vde's wirefilter). Needs root for the namespaces: skipped (77) otherwise.
 #
-#   lan_race.sh <kestrun> [lossy]
+#   lan_race.sh <kestrun> [lossy]     (KEEP_WORK=<dir>: the games' output is kept there)
 set -u
 game=$1
 lossy=${2:-}
@@ -23,7 +23,7 @@ cleanup() {
   for f in "$work"/sw*.pid; do [[ -s $f ]] && kill "$(cat "$f")" 2>/dev/null; done
   for n in "${names[@]}"; do ip netns del "$n" 2>/dev/null; done
   ip netns del $bridge 2>/dev/null
-  rm -rf "$work"
+  [[ -n ${KEEP_WORK:-} ]] && cp -r "$work" "$KEEP_WORK"; rm -rf "$work"
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -91,5 +91,5 @@ head -1 "$work/out0"
 cat "$work/table0"
 grep '^LAN racers:' "$work/out0" | sed 's/^/host: /'
 echo "largest difference of a racer's position between two machines: $largest m"
-echo "bytes each game sent a race second: $(for i in 0 1 2 3 4 5; do sed -nE 's/^LAN racers:.*sent ([0-9]+) bytes a race second/\1/p' "$work/out$i"; done | tr '\n' ' ')"
+echo "bytes each game sent a race second: $(for i in 0 1 2 3 4 5; do sed -nE 's/^LAN racers:.*sent ([0-9]+) bytes a race second.*/\1/p' "$work/out$i"; done | tr '\n' ' ')"
 echo "six games${lossy:+ (80 ms, 5% loss)}: lobby and race done in $(echo "$end - $start" | bc) s, the same results on all six"

@@ -12,6 +12,7 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xvfb_game import Game  # noqa: E402
+from xvfb_game import changed as pixels_changed  # noqa: E402
 
 program, converter = sys.argv[1], sys.argv[2]
 keep = sys.argv[3] if len(sys.argv) > 3 else None
@@ -118,6 +119,14 @@ try:
             if len(colours) < 200 or lit < area * 0.9:
                 game.fail('Quick Race: no track preview drawn (%d colours, %d of %d lit)' % (len(colours), lit, area))
             print('ok: Quick Race shows its track preview (%d colours, %d of %d lit)' % (len(colours), lit, area))
+            # The track's next picture after its time on the game's clock, told on the log.
+            game.wait_for('the track preview shows Valley picture 2', 20)
+            time.sleep(0.3)
+            second = game.shot('Quick_Race_preview_2')
+            moved = pixels_changed(shot, second, (x0, y0, x1, y1))
+            if moved < (x1 - x0) * (y1 - y0) // 3:
+                game.fail('Quick Race: the preview shows the same picture (%d pixels changed)' % moved)
+            print('ok: Quick Race shows the track\'s next picture (%d pixels changed)' % moved)
         if page == 'Network Chat':
             # The chat's keyboard takes the PC's keys: the line typed shows above the key rows.
             game.xdo('type', '--delay', '80', 'hi there')

@@ -26,11 +26,11 @@ for pick in "$@"; do
   if [[ $code != 0 ]] || ! grep -q "^Race 1 on $track" "$log" || ! grep -q "You" "$log"; then
     echo "FAIL: $activity on $track by $vehicle ended with $code"; cat "$log"; exit 1
   fi
-  # A race (not a free ride) is won by a racer who did every lap: a waypoint race's laps
-  # count its waypoints passed in order.
+  # A race (not a free ride, nor a score challenge, which its time ends) is won by a racer who
+  # did every lap: a waypoint race's laps count its waypoints passed in order.
   want=$(sed -n "s/^Race 1 on $track, \([0-9]*\) laps:$/\1/p" "$log")
   won=$(grep -A2 "^Race 1 on" "$log" | awk '$1 == "1" { print $(NF-2); exit }')
-  if [[ $activity != *FreeRide* && $want != 0 && $won != "$want" ]]; then
+  if [[ $activity != *FreeRide* && $activity != *HighScore* && $want != 0 && $won != "$want" ]]; then
     echo "FAIL: nobody did the $want laps of $activity on $track"; cat "$log"; exit 1
   fi
   if grep -q "ghost laps:" "$log"; then

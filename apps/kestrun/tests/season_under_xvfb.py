@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
-# A season's week played from the menu in the real game on an X server of its own (run under
-# `xvfb-run` at 1024x768), a computer driving the player under a time lapse: Championships,
+# Two weeks of a season played from the menu in the real game on an X server of its own (run
+# under `xvfb-run` at 1024x768), a computer driving the player under a time lapse: Championships,
 # Nationals, the cars' season begun, its week's race started; the race runs the season's laps
-# and its difficulty's opponents, the week is booked, and the menus come back on the season's
-# standings at the week raced (its track, the player's points lit, captured and looked at).
-# The game is quit and started again on the same saves: the season stands at its next week.
+# and its difficulty's opponents; after it the season's results come instead of the plain ones
+# (the moto's points, the week's totals, the player's week with its announcements), each
+# captured and looked at, passed with Enter; the week is booked and the menus come back on the
+# season's standings at the week raced. The second week is started from the season's page
+# again and raced the same way. The game is quit and started again on the same saves: the
+# season stands at its third week.
 #   season_under_xvfb.py <kestrun> <xwd-to-png script> [folder to keep pictures in]
 import os
 import re
@@ -20,9 +23,15 @@ program, converter = sys.argv[1], sys.argv[2]
 keep = sys.argv[3] if len(sys.argv) > 3 else None
 # The main menu's Championships row; the continue page's cars' row.
 CHAMPIONSHIPS_ROW, CARS_ROW = 5, 2
-# The standings' title and the player's line's name and points, lit in the player's colour.
+# The pages' titles, and their tables or lines.
 TITLE = (40, 20, 400, 60)
+RACE_TITLE = (120, 8, 520, 44)
+RACE_TABLE = (40, 60, 600, 400)
+# A part of the pages' dark panel that no line reaches: the race's picture is brighter.
+PANEL = (60, 330, 580, 400)
 ARGS = ['--front-end', '--ai-player', '--time-lapse', '100', '--seed', '3']
+# The season's tracks in turn.
+TRACKS = ('Valley', 'Arena')
 
 game = Game(program, converter, keep, args=ARGS, settings=['Settings\\Display\\Resolution=dword:2'])
 
@@ -49,6 +58,72 @@ def to_season():
     press_to('Champ Continue', 'Return')
 
 
+def lit(s, box):
+    return s.count(s.ui_box(box), lambda r, g, b: r + g + b > 450)
+
+
+def over_panel(s):
+    """Most of the panel's empty part dark: a page is drawn over the race, not the race alone."""
+    box = s.ui_box(PANEL)
+    return s.count(box, lambda r, g, b: r + g + b < 200) > 0.8 * s.count(box, lambda r, g, b: True)
+
+
+def race_week(week):
+    """The week's race from its page to the standings after it, through the season's results."""
+    track = TRACKS[(week - 1) % len(TRACKS)]
+    game.wait_for('the week %d race of a season started on %s' % (week, track), 20)
+    started = re.findall(r'week %d race of a season started on %s: (\d+) laps, opponents\' skill (\d+)'
+                         % (week, track), game.log())
+    if started != [('3', '80')]:
+        game.fail('week %d\'s race is not the season\'s: %s' % (week, started))
+    game.wait_for('the season\'s week %d raced: place' % week, 240)
+    # The season's results in turn, each drawn, each passed with Enter; the world stands still.
+    pages = (('Race Results National Heat', 'heat', RACE_TABLE),
+             ('Race Results Nationals Total', 'total', RACE_TABLE),
+             ('Player Results Champ', 'week', (40, 90, 600, 300)))
+    for page, name, area in pages:
+        game.wait_for('the page %s shows: ' % page, 30, count=week)
+        game.wait_until('week-%d-%s' % (week, name),
+                        lambda s: over_panel(s) and lit(s, RACE_TITLE) > 30 and lit(s, area) > 300, 20,
+                        'the page %s is not drawn' % page)
+        if page == 'Player Results Champ':
+            since = told('the page National Standings shows: ')
+            game.key('Return')
+        else:
+            since = None
+            game.key('Return')
+        text = shows(page)
+        print('ok: week %d, %s: %s' % (week, page, text))
+        if page == 'Race Results Nationals Total' and len(text.split(' | ')) < 6 * 5:
+            game.fail('the week\'s totals lack their lines: %s' % text)
+        if page == 'Player Results Champ' and 'You placed' not in text:
+            game.fail('the player\'s week does not tell the place: %s' % text)
+    game.wait_for('the season\'s week %d booked' % week, 30)
+    booked = re.search(r'week %d booked: place (\d+), (\d+) points, now week %d' % (week, week + 1), game.log())
+    if not booked:
+        game.fail('week %d is not booked as raced' % week)
+    if told('the season\'s week %d booked' % week) != 1:
+        game.fail('week %d booked more than once' % week)
+    # Back in the menus on the standings of the week raced.
+    game.wait_for('the page National Standings shows: ', 120, count=since + 1)
+    table = shows('National Standings')
+    for want in ('National standings', 'Week %d' % week, track, 'Moto 1'):
+        if want not in table:
+            game.fail('the standings after week %d do not tell %r: %s' % (week, want, table))
+
+    def drawn(s):
+        # The title lit, and the player's colour on a line (the name and the points).
+        return (lit(s, TITLE) > 40 and
+                s.count(s.ui_box((40, 150, 620, 420)), lambda r, g, b: r > 200 and 150 < g < 220 and b < 110) > 20)
+
+    game.wait_until('standings-after-week-%d' % week, drawn, 20, 'the standings are not drawn with the player\'s line')
+    print('ok: week %d raced (place %s, %s points), its standings: %s' % (week, booked.group(1), booked.group(2),
+                                                                           table))
+    since = told('the page Main Menu shows: ')
+    game.key('Escape')
+    game.wait_for('the page Main Menu shows: ', 20, count=since + 1)
+
+
 try:
     game.through_title()
     to_season()
@@ -61,34 +136,19 @@ try:
     game.wait_for('the page Champ Options shows: ', 20, count=since + 1)
     time.sleep(0.5)
     game.key('Return')
-    game.wait_for('the week 1 race of a season started on Valley', 20)
-    started = re.search(r'started on Valley: (\d+) laps, opponents\' skill (\d+)', game.log())
-    if not started or started.groups() != ('3', '80'):
-        game.fail('the week\'s race is not the season\'s: %s' % (started.groups() if started else None))
-    game.wait_for('the race\'s first frame drawn', 60)
-    game.wait_for('the season\'s week 1 booked', 240)
-    booked = re.search(r'week 1 booked: place (\d+), (\d+) points, now week 2', game.log())
-    if not booked:
-        game.fail('the week is not booked as raced')
-    # Back in the menus on the standings of week 1.
-    game.wait_for('the page National Standings shows: ', 120)
-    table = shows('National Standings')
-    for want in ('National standings', 'Week 1', 'Valley', 'Moto 1'):
-        if want not in table:
-            game.fail('the standings after the week do not tell %r: %s' % (want, table))
-    if '-' in table.split(' | ')[10:16]:
-        game.fail('the week raced shows no results: %s' % table)
-
-    def drawn(s):
-        # The title lit, and the player's colour on a line (the name and the points).
-        return (s.count(s.ui_box(TITLE), lambda r, g, b: r + g + b > 450) > 40 and
-                s.count(s.ui_box((40, 150, 620, 420)), lambda r, g, b: r > 200 and 150 < g < 220 and b < 110) > 20)
-
-    game.wait_until('standings-after-week-1', drawn, 20, 'the standings are not drawn with the player\'s line')
-    print('ok: the week raced (place %s, %s points), its standings: %s' % (booked.group(1), booked.group(2), table))
-    since = told('the page Main Menu shows: ')
-    game.key('Escape')
-    game.wait_for('the page Main Menu shows: ', 20, count=since + 1)
+    race_week(1)
+    # The second week from the season's page, which stands at it.
+    to_season()
+    for _ in range(CARS_ROW):
+        game.key('Down')
+    since = told('the page Champ Options shows: ')
+    game.key('Return')
+    game.wait_for('the page Champ Options shows: ', 20, count=since + 1)
+    if 'Week 2' not in shows('Champ Options') or 'Arena' not in shows('Champ Options'):
+        game.fail('the season\'s page does not stand at week 2 on the arena: %s' % shows('Champ Options'))
+    time.sleep(0.5)
+    game.key('Return')
+    race_week(2)
     # Esc on the menu quits; the season is kept with the profile.
     time.sleep(0.5)
     game.key('Escape')
@@ -100,10 +160,10 @@ try:
     game.through_title()
     to_season()
     line = shows('Champ Continue')
-    if 'Week 2' not in line:
-        game.fail('the season raced is not at its next week after a restart: %s' % line)
+    if 'Week 3' not in line:
+        game.fail('the season raced is not at its third week after a restart: %s' % line)
     game.shot('season-again')
-    print('ok: after a restart the season stands at week 2: %s' % line)
+    print('ok: after a restart the season stands at week 3: %s' % line)
     game.stop()
 finally:
     game.close()

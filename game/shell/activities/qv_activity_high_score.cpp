@@ -89,6 +89,16 @@ void QvActivityHighScoreChallenge::onFinished() {
 
 int QvActivityHighScoreChallenge::tick(float dt) {
     const int result = QvNetworkedActivity::tick(dt);
+    // Points the racer earned outside a trick (a gap cleared) count as a trick's would; a big
+    // air challenge counts its jumps alone.
+    if (!isBigAir)
+        for (ScoreRecord& s : scores) {
+            const QvVehicle* v = s.player ? vehicleOf(s.player) : nullptr;
+            const RacerRecord* r = v ? v->racer() : nullptr;
+            if (!r || r->score == s.last || !std::isfinite(r->score)) continue;
+            s.last = r->score;
+            s.best = std::max(s.best, s.last);
+        }
     if (state == StateRacing) {
         float left = race().racerTimeLimit - race().raceTime;
         announceKind(ScoreMessageKind, ScoreTimeLeft, &left);

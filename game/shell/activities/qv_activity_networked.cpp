@@ -1,6 +1,7 @@
 #include "game/shell/activities/qv_activity_networked.h"
 
 #include "engine/race/race_status_class.h"
+#include "engine/race/racer_record.h"
 #include "game/shell/world/qv_player.h"
 #include "game/vehicles/qv_vehicle.h"
 
@@ -479,6 +480,7 @@ void QvNetworkedActivity::onCountdown() {
 }
 
 void QvNetworkedActivity::onEnded() {
+    releaseHeld();
     QvActivity::onEnded();
     if (session) {
         session->setTimingValues(NoTimeOut, NoTimeOut);
@@ -502,13 +504,39 @@ std::int32_t QvNetworkedActivity::onRaceOver() {
 void QvNetworkedActivity::pause() {
     sendPause();
     const std::int32_t mode = networkMode();
-    if (mode != 1 && mode != 2) QvActivity::pause();
+    if (mode != 1 && mode != 2) {
+        QvActivity::pause();
+        return;
+    }
+    // The other machines race on: only this machine's own racers stand still, and their race
+    // clock runs while they do.
+    for (PlayerBase* p : participants()) {
+        QvVehicle* v = vehicleOf(p);
+        const engine::RacerRecord* r = v ? v->racer() : nullptr;
+        if (isRemote(p) || !r || !(r->flags & engine::RacerRecord::FlagLocalPlayer) || !v->isActive())
+            continue;
+        if (std::find(held_.begin(), held_.end(), v) != held_.end()) continue;
+        v->deactivateTree();
+        held_.push_back(v);
+    }
 }
 
 void QvNetworkedActivity::resume() {
     sendResume();
     const std::int32_t mode = networkMode();
     if (mode != 1 && mode != 2) QvActivity::resume();
+    releaseHeld();
+}
+
+void QvNetworkedActivity::releaseHeld() {
+    // Only a vehicle still in the race: one whose participant left went with it.
+    for (QvVehicle* v : held_)
+        for (PlayerBase* p : participants())
+            if (vehicleOf(p) == v) {
+                v->activateTree();
+                break;
+            }
+    held_.clear();
 }
 
 void QvNetworkedActivity::removeParticipantsOf(std::int32_t connection, bool announceEach,

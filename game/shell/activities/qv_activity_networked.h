@@ -233,6 +233,9 @@ protected:
         std::uint32_t flags;
     };
     std::vector<NetRecord> netRecords_;
+    // This machine's racers held by its network pause, the others racing on.
+    std::vector<QvVehicle*> held_;
+    void releaseHeld();
     // A message of the type with the payload to every connection; nothing offline.
     void sendMessage(std::uint8_t type, const void* payload, std::size_t length, bool reliable);
     void sendTime(std::uint8_t type, float time, bool reliable);

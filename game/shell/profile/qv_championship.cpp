@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace game {
 
@@ -78,6 +79,7 @@ void QvChampionship::init(int vehicle, int count, int seasonType) {
 }
 
 void QvChampionship::reset() {
+    weekCollected_ = false;
     week = 0;
     physicsMode = 0;
     difficulty = 0;
@@ -566,28 +568,44 @@ void QvChampionship::simulateRace() {
 }
 
 bool QvChampionship::bookWeekRace(int place) {
-    if (type != National || week < 1 || week > Weeks || !player()) return false;
+    return collectWeekRace(place, {}) && closeRacedWeek();
+}
+
+bool QvChampionship::closeRacedWeek() {
+    if (!std::exchange(weekCollected_, false)) return false;
+    nextWeek();
+    return true;
+}
+
+bool QvChampionship::collectWeekRace(int place, const std::vector<float>& times) {
+    if (weekCollected_ || type != National || week < 1 || week > Weeks || !player()) return false;
     startRound();
     phase = Start;
+    // The first moto is simulated; the race ridden is the week's last, whose results come first.
+    prepareNextRace();
+    advanceToNextRace();
+    const QvChampionshipRider* me = player();
+    if (me->participantId < 0) return false;
+    simulateRace();
     prepareNextRace();
     advanceToNextRace();
     std::vector<QvChampionshipRider*> seated;
     for (auto& r : riders_)
         if (r->participantId >= 0 && !r->isPlayer()) seated.push_back(r.get());
-    const QvChampionshipRider* me = player();
-    if (me->participantId < 0) return false;
     const std::size_t at = std::size_t(std::clamp(place, 0, int(seated.size())));
     std::vector<QvRaceFinish> finishers;
     for (std::size_t i = 0; i <= seated.size(); ++i) {
         const QvChampionshipRider* r = i == at ? me : seated[i < at ? i : i - 1];
-        const float time = float(i + 1);
+        // The race's own time of the place when it has one, else one in order.
+        float time = float(i + 1);
+        if (i < times.size() && std::isfinite(times[i]) && times[i] > 0.0f && times[i] < 60000.0f)
+            time = times[i];
         finishers.push_back({r->participantId, time, time, 0, 0.0f});
     }
     collectRaceResults(finishers);
-    prepareNextRace();
-    advanceToNextRace();
-    simulateRace();
-    nextWeek();
+    // The week's points and places for its pages; the counter moves on when it is closed.
+    finishRound();
+    weekCollected_ = true;
     return true;
 }
 
@@ -795,6 +813,7 @@ bool QvChampionship::read(engine::BitStream& s) {
     for (int b = 0; b < 3; ++b)
         if (s.readBit()) done |= static_cast<std::uint8_t>(1 << b);
 
+    weekCollected_ = false;
     week = head[1], physicsMode = head[2], difficulty = head[4], bikeClass = head[5];
     holeshots = readHoleshots;
     sortRiders(1);

@@ -133,12 +133,20 @@ public:
     void simulateRace();
     void prepareNextRace();
     void finishRound();
-    // A national week raced as one race (the front end's season of our machines): the player
-    // finished at `place` (0 first) among the seated, the computer riders of the seats in their
-    // order around the player; the second moto is simulated, the week booked and the season
-    // moved to the next. False, with nothing changed, outside a national's weeks 1 to 16 or
-    // without a player.
+    // A national week raced as one race (the front end's season of our machines): the first
+    // moto is simulated, then the race ridden is the second, where the player finished at
+    // `place` (0 first) among the seated, the computer riders of the seats in their order
+    // around the player; the week booked and the season moved to the next. False, with nothing changed,
+    // outside a national's weeks 1 to 16 or without a player.
     bool bookWeekRace(int place);
+    // The same in two steps, for the results pages between them: the week's races collected
+    // and its points counted with the week counter still on the week raced, then the week
+    // closed and the season moved on. A week is collected once until it is closed; closing
+    // does nothing (false) without a collected week. `times` are the race's by place (a time
+    // that is no finite, positive number is replaced by one in order).
+    bool collectWeekRace(int place, const std::vector<float>& times);
+    bool closeRacedWeek();
+    bool weekCollected() const { return weekCollected_; }
     void resetRoundResults();
     void sortRiders(int key, int round = -1);
     void assignParticipants();
@@ -230,6 +238,7 @@ private:
     std::function<std::string(const QvChampionshipRider&)> names_;
     std::uint32_t random_ = 0x6D2B79F5u;
     int shownPlace_ = 0;
+    bool weekCollected_ = false;
 };
 
 // The four seasons in the order the profile writes them, and the season of the cars.

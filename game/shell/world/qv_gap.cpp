@@ -52,7 +52,7 @@ void QvGap::enter(const engine::CollisionObject* object) {
     if (!world_) return;
     for (int i = 0; i < world_->gapPlayerCount(); ++i) {
         QvGapRider* rider = world_->gapPlayer(i);
-        if (!rider || (rider->vehicleType() != 0 && rider->vehicleType() != 1)) continue;
+        if (!rider || !rider->takesGaps()) continue;
         if (!rider->ownsCollisionObject(object) || rider->hasGroundContact()) continue;
         // A rider who touches the trigger again in the same jump is pending once.
         if (std::find(pending.begin(), pending.end(), rider) != pending.end()) continue;

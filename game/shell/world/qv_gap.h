@@ -37,8 +37,11 @@ struct QvGapJump {
 class QvGapRider {
 public:
     virtual ~QvGapRider() = default;
-    // 0 a motocross bike, 1 an ATV; a gap ignores every other vehicle.
+    // 0 a motocross bike, 1 an ATV.
     virtual int vehicleType() const = 0;
+    // Whether the gaps score this rider's jumps: a bike's and an ATV's; a gap ignores every
+    // other vehicle unless its world says otherwise.
+    virtual bool takesGaps() const { return vehicleType() == 0 || vehicleType() == 1; }
     virtual bool ownsCollisionObject(const engine::CollisionObject* object) const = 0;
     // Any tire touching.
     virtual bool hasGroundContact() const = 0;

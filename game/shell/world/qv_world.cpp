@@ -35,6 +35,7 @@
 #include "game/shell/activities/qv_activity_ghost.h"
 #include "game/shell/activities/qv_activity_info.h"
 #include "game/shell/activities/qv_activity_manager.h"
+#include "game/shell/activities/qv_activity_networked.h"
 #include "game/shell/activities/qv_activity_race.h"
 #include "game/shell/controls/driving_controls.h"
 #include "game/shell/network/qv_network.h"
@@ -549,7 +550,8 @@ bool QvWorld::load(const RaceSetup& setup, engine::GameObject* parent, pc::XboxR
     registerShadowCasters(localPlayers);
     step("name numbers");
     if (!makeNamePlates(target != nullptr, error)) return false;
-    gaps_->bind(vehicles_);
+    gaps_->bind(vehicles_, activity_ && getActivityKind(activity_->getActivityType()) == ActivityKindScore,
+                playerVehicle());
     if (!gaps_->gaps().empty())
         platform::trace(platform::TraceLevel::Info, "World", "%s: %zu jump gaps", setup.track.c_str(),
                         gaps_->gaps().size());
@@ -1386,9 +1388,22 @@ int QvWorld::tick(float dt) {
     return result;
 }
 
+float QvWorld::sharedRaceTime() const {
+    if (!activity_) return 0.0f;
+    const auto* networked = dynamic_cast<const QvNetworkedActivity*>(activity_.get());
+    if (networkSession && networked && networked->netState >= QvNetworkedActivity::NetStartTimeFixed &&
+        networked->startTime > 0.0f) {
+        const float since = networkSession->globalTime() - networked->startTime;
+        if (std::isfinite(since)) return since;
+    }
+    return activity_->race().raceTime;
+}
+
 void QvWorld::followRemoteRacers() {
     if (!activity_) return;
-    const float now = activity_->race().raceTime;
+    // Another machine's racer is shown where it is at the shared moment, not at this
+    // machine's own race time, which runs behind or ahead of it with this machine's pace.
+    const float now = sharedRaceTime();
     // The step moved them on their own: they stand where their machines' states put them.
     for (std::size_t i = 0; i < players_.size() && i < vehicles_.size(); ++i) {
         QvVehicle* v = vehicles_[i];

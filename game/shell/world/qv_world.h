@@ -165,6 +165,10 @@ public:
     // The states of the racers other machines drive (the race setup's remote grid slots),
     // by slot: each step ends with them where these put them.
     RemoteRacers& remoteRacers() { return remoteRacers_; }
+    // The race's moment that every machine of a network race shares: the seconds of the shared
+    // clock since the start all of them took, whatever pace this machine's own steps keep.
+    // Offline, and before that start, the race's own time.
+    float sharedRaceTime() const;
     // What the mud of the race's materials reads of its racers; null before the load.
     const QvMudSource* mudSource() const;
     // Seconds of race since the load, advanced by the world's steps only.

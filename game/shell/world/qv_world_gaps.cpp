@@ -1,6 +1,7 @@
 #include "game/shell/world/qv_world_gaps.h"
 
 #include "engine/physics/collision_object.h"
+#include "engine/physics/ray_collision_object.h"
 #include "engine/race/racer_record.h"
 #include "game/vehicles/qv_vehicle.h"
 #include "platform/os/trace.h"
@@ -9,9 +10,11 @@ namespace game {
 
 class QvWorldGaps::Rider : public QvGapRider {
 public:
-    explicit Rider(QvVehicle& vehicle) : vehicle_(vehicle) {}
+    Rider(QvVehicle& vehicle, bool everyVehicle, bool player)
+        : vehicle_(vehicle), everyVehicle_(everyVehicle), player_(player) {}
 
     int vehicleType() const override { return vehicle_.vehicleType; }
+    bool takesGaps() const override { return everyVehicle_ || QvGapRider::takesGaps(); }
     bool ownsCollisionObject(const engine::CollisionObject* object) const override {
         return vehicleOwns(vehicle_, object);
     }
@@ -23,7 +26,12 @@ public:
     // A car has no state that holds its landing back; a crash spoils it.
     bool landingHeld() const override { return false; }
     bool landingSpoilt() const override { return vehicle_.crashState != QvVehicle::CrashNone; }
-    int playerType() const override { return vehicle_.basePlayerType; }
+    // The player's vehicle is the player's even when the computer drives it.
+    int playerType() const override {
+        const engine::RacerRecord* r = vehicle_.racer();
+        return player_ || (r && r->has(engine::RacerRecord::FlagLocalPlayer)) ? QvVehicle::PlayerLocal
+                                                                              : vehicle_.basePlayerType;
+    }
     const QvGapJump* lastJump() const override { return landed_ ? &jump_ : nullptr; }
     void addPoints(std::int32_t points) override {
         ++cleared;
@@ -51,6 +59,8 @@ public:
 
 private:
     QvVehicle& vehicle_;
+    bool everyVehicle_ = false;
+    bool player_ = false;
     QvGapJump jump_;
     bool airborne_ = false;
     bool landed_ = false;
@@ -60,10 +70,11 @@ QvWorldGaps::QvWorldGaps() : engine::GameObject(true) {}
 
 QvWorldGaps::~QvWorldGaps() = default;
 
-void QvWorldGaps::bind(const std::vector<QvVehicle*>& vehicles) {
+void QvWorldGaps::bind(const std::vector<QvVehicle*>& vehicles, bool everyVehicleScores,
+                       const QvVehicle* player) {
     unbind();
     for (QvVehicle* v : vehicles)
-        if (v) riders_.push_back(std::make_unique<Rider>(*v));
+        if (v) riders_.push_back(std::make_unique<Rider>(*v, everyVehicleScores, v == player));
 }
 
 void QvWorldGaps::unbind() {
@@ -93,6 +104,10 @@ std::vector<QvGap*> QvWorldGaps::gaps() const {
 bool QvWorldGaps::vehicleOwns(const QvVehicle& vehicle, const engine::CollisionObject* object) {
     if (!object) return false;
     if (object->owner == static_cast<const void*>(&vehicle)) return true;
+    // The body's own rays and planes, which nothing else owns.
+    if (object == static_cast<const engine::CollisionObject*>(vehicle.mesh()) ||
+        object == static_cast<const engine::CollisionObject*>(vehicle.plane()))
+        return true;
     for (const engine::GameObject* node = object; node; node = node->parent())
         if (node == &vehicle) return true;
     return false;

@@ -20,8 +20,11 @@ public:
     QvWorldGaps();
     ~QvWorldGaps() override;
 
-    // The racers, the player's first; a vehicle that is no bike or ATV is one the gaps pass by.
-    void bind(const std::vector<QvVehicle*>& vehicles);
+    // The racers, the player's first; a vehicle that is no bike or ATV is one the gaps pass by,
+    // unless every vehicle scores (a score challenge, whose score is its result). The player's
+    // vehicle, when given, is the local player's whoever drives it.
+    void bind(const std::vector<QvVehicle*>& vehicles, bool everyVehicleScores = false,
+              const QvVehicle* player = nullptr);
     // No racers any more: no gap keeps one pending.
     void unbind();
     // The riders' jumps, then the gaps.

@@ -17,6 +17,7 @@
 #include "platform/os/trace.h"
 
 #include <cmath>
+#include <typeinfo>
 
 namespace game {
 
@@ -233,13 +234,18 @@ void QvPage::onInputPressed(engine::UIInputEvent* event) {
     for (const Route& route : Routes)
         if (event->hasInput(route.code, engine::UIInputPressed) ||
             event->hasInput(route.code, engine::UIInputRepeated)) {
+            const bool upDown = route.code == QvCodeUp || route.code == QvCodeDown;
+            const auto* menu = upDown ? dynamic_cast<const QvBasicMenuPage*>(this) : nullptr;
+            const int row = menu ? menu->plainMenuRow() : -1;
             forwardInputToLayers(event, route.code);
             route.handle(*this, event);
-            // Told on the log: a script driving the game moves on a page's rows by what it is on.
-            if (route.code == QvCodeUp || route.code == QvCodeDown)
-                if (const auto* menu = dynamic_cast<const QvBasicMenuPage*>(this))
-                    platform::trace(platform::TraceLevel::Info, "UI", "the page %s is on the row %s",
-                                    name().c_str(), menu->getSelectedItemName().c_str());
+            if (menu) {
+                // The engine's plain list walks silently: the page is heard in its place.
+                if (row >= 0 && menu->plainMenuRow() != row) playSound(ui().audio().findSound(MoveSound));
+                // Told on the log: a script driving the game moves on a page's rows by what it is on.
+                platform::trace(platform::TraceLevel::Info, "UI", "the page %s is on the row %s",
+                                name().c_str(), menu->getSelectedItemName().c_str());
+            }
             return;
         }
     forwardInputToLayers(event, QvCodeWhole);
@@ -637,6 +643,11 @@ int QvBasicMenuPage::load(std::string_view name, engine::ParamFile& cfg) {
         menuName = engine::readUIText(cfg, "MenuName", "Menu", NameCapacity);
     }
     return loaded;
+}
+
+int QvBasicMenuPage::plainMenuRow() const {
+    return menuList_ && typeid(*menuList_) == typeid(engine::UIListContainer) ? menuList_->selectedIndex()
+                                                                              : -1;
 }
 
 void QvBasicMenuPage::pointAtMenuRow(int row) {

@@ -58,6 +58,8 @@ public:
     static constexpr int TitleLeave = -1;
     static constexpr int TitleClear = -2;
     static constexpr int NameCapacity = 80;
+    // The bank's sound of a move between a menu's rows.
+    static constexpr const char* MoveSound = "UpDown";
 
     explicit QvPage(QvUIManager& manager);
     ~QvPage() override;
@@ -206,6 +208,9 @@ public:
 
     int getSelectedIndex() const;
     std::string getSelectedItemName() const;
+    // The selected row of a menu that is the engine's plain list, which plays no sound of its
+    // own (the game's lists do); -1 for none or another list.
+    int plainMenuRow() const;
     bool isSelectedItem(const char* name) const;
     engine::UIListContainer* menuList() const { return menuList_; }
 

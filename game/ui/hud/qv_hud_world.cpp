@@ -12,6 +12,7 @@
 #include "engine/scene/trigger_object.h"
 #include "game/shell/activities/qv_activity.h"
 #include "game/shell/activities/qv_activity_follow_leader.h"
+#include "game/shell/activities/qv_activity_high_score.h"
 #include "game/shell/activities/qv_activity_info.h"
 #include "game/shell/activities/qv_activity_manager.h"
 #include "game/shell/activities/qv_activity_start_zone.h"
@@ -146,6 +147,17 @@ QvHudRaceLink hudLinkOfWorld(QvWorld& world, const QvSettings* settings) {
                 };
             }
     }
+    // A score challenge's records, which its results rank.
+    if (auto* challenge = dynamic_cast<QvActivityHighScoreChallenge*>(activity))
+        link.scoreSlots = [challenge](QvHudRaceLink::ScoreSlot* out, int cap) {
+            int n = 0;
+            for (const auto& s : challenge->scores) {
+                if (n >= cap) break;
+                const QvVehicle* v = s.player ? challenge->vehicleOf(s.player) : nullptr;
+                out[n++] = {v ? v->racer() : nullptr, s.best, s.totalStunts, s.combos, s.biggestCombo};
+            }
+            return n;
+        };
     // A gap's rider and a start zone's visitor are the player's when they are its vehicle's.
     if (const QvWorldGaps* gaps = world.gaps())
         link.ownsGapRider = [gaps, vehicle](const void* rider) { return gaps->vehicleOf(rider) == vehicle; };

@@ -175,8 +175,11 @@ void QvPageActivity::setLayerVisibleByKey(std::string_view key, int visible) {
 void QvPageActivity::applyPreferences(const QvOverlayPreferences& p) {
     for (int i = 0; i < QvOverlayPreferences::Count; ++i) {
         bool on = p.on[std::size_t(i)];
-        // Only bikes and ATVs score stunts.
-        if (i == 0) on = on && (link_.vehicleType == 0 || link_.vehicleType == 1);
+        // Only bikes and ATVs score stunts in a race; in a score challenge the score is the
+        // event's result, and every vehicle's counts (a car's gaps).
+        const bool challenge =
+            link_.activityType >= ActivityHighScoreChallenge && link_.activityType <= ActivityFollowTheLeader;
+        if (i == 0) on = on && (challenge || link_.vehicleType == 0 || link_.vehicleType == 1);
         setLayerVisibleByKey(PreferenceKeys[i], on ? 1 : 0);
     }
 }

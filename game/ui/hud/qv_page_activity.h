@@ -85,6 +85,14 @@ struct QvHudRaceLink {
     std::function<bool(const engine::RacerRecord*, float* score)> runScore;
     // Whether the score alone counts (the trick under way adds nothing to the shown score).
     bool scoreAlone = false;
+    // A score challenge's participant records in its order, each with its racer (null for a
+    // free record), into out; their number returned. Empty for other activities.
+    struct ScoreSlot {
+        const engine::RacerRecord* racer = nullptr;
+        float best = 0.0f;
+        int stunts = 0, combos = 0, biggestCombo = 0;
+    };
+    std::function<int(ScoreSlot* out, int cap)> scoreSlots;
     // Whether a gap's rider is the player's.
     std::function<bool(const void* rider)> ownsGapRider;
     // Whether a collision object is the player's vehicle's (a start zone's visitor).

@@ -27,6 +27,7 @@
 #include "platform/os/trace.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <set>
 
@@ -388,6 +389,16 @@ void QvTrackPreviewLayer::onPageActivated() {
         camera->setFieldOfView(PreviewFieldOfView);
     }
     timer_ = 0.0f;
+    cycle_ = 0.0f;
+    if (count_ > 0) show(0);
+}
+
+void QvTrackPreviewLayer::show(int picture) {
+    shown_ = picture;
+    auto* shown = dynamic_cast<engine::UIBltComponent*>(preview_);
+    if (!shown) return;
+    engine::UIBltComponent* held = picture < count_ ? held_[std::size_t(picture)].get() : nullptr;
+    shown->setTexture(held ? held->texture() : nullptr);
 }
 
 void QvTrackPreviewLayer::onPageDeactivated() {
@@ -417,7 +428,18 @@ bool QvTrackPreviewLayer::loadPreview(const char* trackName) {
 
 void QvTrackPreviewLayer::update(float dt) {
     UILayer::update(dt);
-    if (!waiting_) return;
+    if (!waiting_) {
+        if (count_ < 2 || !preview_ || !preview_->visible || !std::isfinite(dt) || dt <= 0.0f) return;
+        cycle_ += dt;
+        if (cycle_ < PictureSeconds) return;
+        // A long frame moves on by the pictures it spans.
+        const float steps = std::floor(cycle_ / PictureSeconds);
+        cycle_ = std::clamp(cycle_ - steps * PictureSeconds, 0.0f, PictureSeconds);
+        show(int((float(shown_) + std::fmod(steps, float(count_)))) % count_);
+        platform::trace(platform::TraceLevel::Info, "UI", "the track preview shows %s picture %d",
+                        picture_.c_str(), shown_ + 1);
+        return;
+    }
     QvFadingLayer* cover = customizeBackground();
     // Without the cover the pictures change at once.
     if (cover && !(cover->alpha() == 1.0f)) return;
@@ -427,7 +449,11 @@ void QvTrackPreviewLayer::update(float dt) {
     }
     waiting_ = false;
     timer_ = 0.0f;
-    std::vector<engine::UIComponent*> tiles{preview_};
+    std::vector<engine::UIComponent*> tiles;
+    for (auto& held : held_) {
+        if (!held) held = std::make_unique<engine::UIBltComponent>();
+        tiles.push_back(held.get());
+    }
     bool swapped = true;
     // The pictures are the track's bundle's, mounted around the lookups and let go after them.
     engine::DataAccess* files = engine::DataAccess::current();
@@ -435,6 +461,14 @@ void QvTrackPreviewLayer::update(float dt) {
     if (const QvPictureSetLoader& loader = qvPictureSetLoader())
         swapped = loader(picture_ + "_preview_0", tiles);
     if (mounted) files->unmount(path_, false);
+    // The pictures before the first missing one are the track's; those after it, another's.
+    count_ = 0;
+    while (count_ < PictureCount && held_[std::size_t(count_)]->texture())
+        ++count_;
+    for (int i = count_; i < PictureCount; ++i)
+        held_[std::size_t(i)]->setTexture(nullptr);
+    cycle_ = 0.0f;
+    show(0);
     platform::trace(platform::TraceLevel::Info, "UI", "the track preview shows %s%s", picture_.c_str(),
                     swapped ? "" : " (no pictures)");
     ++swaps_;

@@ -4,6 +4,7 @@
 // "UI\Res\<set>.res" whose six textures "UI\Tex\<set>a" to "f" go to six tiles.
 #pragma once
 
+#include "engine/ui/ui_icon_component.h"
 #include "game/ui/layers/qv_ui_layer_bases.h"
 
 #include <array>
@@ -136,10 +137,13 @@ private:
 };
 
 // The preview of the track chosen: its pictures swap under the customize background, which
-// covers the preview while they change.
+// covers the preview while they change; while its page is up the track's pictures follow one
+// another, each PictureSeconds of the game's clock, from the first again on each showing.
 class QvTrackPreviewLayer : public engine::UILayer {
 public:
     static constexpr float SwapDelay = 0.5f;
+    static constexpr int PictureCount = 5;
+    static constexpr float PictureSeconds = 2.0f;
     // The interface camera's field of view (degrees) while the preview's page is up.
     static constexpr float PreviewFieldOfView = 90.0f;
     int load(std::string_view name, engine::ParamFile& cfg) override;
@@ -153,10 +157,19 @@ public:
     const std::string& path() const { return path_; }
     bool waiting() const { return waiting_; }
     int swaps() const { return swaps_; }
+    // The track's pictures that loaded (those before the first missing), and which is shown
+    // (from 0).
+    int pictures() const { return count_; }
+    int shownPicture() const { return shown_; }
     bool userTrackMode = false;
 
 private:
+    void show(int picture);
     engine::UIComponent* preview_ = nullptr;
+    // The pictures' textures, held by components of their own outside the layer's tree.
+    std::array<std::unique_ptr<engine::UIBltComponent>, PictureCount> held_;
+    int count_ = 0, shown_ = 0;
+    float cycle_ = 0.0f;
     std::optional<float> savedFieldOfView_;
     std::string path_;
     std::string picture_;

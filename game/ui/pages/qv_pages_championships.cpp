@@ -135,9 +135,15 @@ void QvChampContinue::beginShow() {
 
 void QvChampContinue::showLines() {
     const TextLookup lookup = frontEndLookup(*this);
+    const QvPagesServices& services = qvPagesServices();
     for (int line = 0; line < 3; ++line) {
         const QvChampionship* season = seasonOfLine(line);
         const std::string base = Lines[line];
+        // A season no vehicle of ours races is drawn dimmer; its line is still walked over.
+        const bool raceable = !season || !services.canRaceSeason || services.canRaceSeason(*season);
+        for (const char* part : {" Label", " Week", " Track"})
+            if (engine::UIComponent* c = qvFindOnLayer(mainLayer_, (base + part).c_str()))
+                c->setSelectable(raceable);
         if (!season) {
             setText(mainLayer_, (base + " Label").c_str(), {});
             setText(mainLayer_, (base + " Week").c_str(), {});

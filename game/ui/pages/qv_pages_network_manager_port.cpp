@@ -1,6 +1,7 @@
 #include "game/ui/pages/qv_pages_network_manager_port.h"
 
 #include "engine/ui/ui_names.h"
+#include "game/shell/activities/activity_types.h"
 
 #include <algorithm>
 #include <cstring>
@@ -58,6 +59,15 @@ bool QvNetManagerPagePort::meetsCriteria(const net::NetworkGameAttributeList& li
     return true;
 }
 
+namespace {
+
+// The game's event is its activity's: the game list's search and every lobby read it.
+std::int32_t eventTypeOf(int activityType) {
+    return activityType >= 0 ? getEventTypeOfActivity(activityType) : 0;
+}
+
+} // namespace
+
 void QvNetManagerPagePort::createServer(int mode) {
     manager_.networkMode = mode == QvNetLan ? net::NetworkSession::ModeLan : net::NetworkSession::ModeOnline;
     manager_.createServer(0);
@@ -76,6 +86,7 @@ bool QvNetManagerPagePort::startHosting() {
     manager_.setup.duration = durationSeconds;
     manager_.setup.difficulty = difficulty;
     manager_.activityType = activityType;
+    manager_.eventType = eventTypeOf(activityType);
     return manager_.startHosting();
 }
 
@@ -84,6 +95,7 @@ void QvNetManagerPagePort::publishGameAttributes() {
     manager_.setup.duration = durationSeconds;
     manager_.setup.difficulty = difficulty;
     manager_.activityType = activityType;
+    manager_.eventType = eventTypeOf(activityType);
     manager_.publishGameAttributes();
 }
 

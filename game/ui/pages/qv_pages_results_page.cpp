@@ -219,7 +219,10 @@ void QvPageRaceResults::chooseNextPage() {
 }
 
 void QvPageRaceResults::updateNavigationBar() {
-    const std::vector<QvNavButton> buttons = resultsNavigationBar(network(), host(), hillClimbResults);
+    applyResultsBar(resultsNavigationBar(network(), host(), hillClimbResults));
+}
+
+void QvPageRaceResults::applyResultsBar(const std::vector<QvNavButton>& buttons) {
     applyNavigationBar(buttons);
     if (!qvUIGlobals().navigationBar) writeKeyHints(ui(), buttons, Table);
 }
@@ -319,6 +322,14 @@ void QvPageRaceResultsChamp::setDescription(const std::string& id) {
 void QvPageRaceResultsChamp::beginShow() {
     QvPageRaceResults::beginShow();
     table().championship = shownSeason();
+    // The season's results, whatever event the week's track is raced as.
+    if (const QvChampionship* s = shownSeason()) {
+        const TextLookup lookup = tableLookup(ui(), Table);
+        setTitleText(
+            (lookup(s->type == QvChampionship::SuperCross ? "STR_EVENT_SUPERCROSS" : "STR_EVENT_NATIONALS") +
+             " " + lookup("STR_RESULTS"))
+                .c_str());
+    }
     configureChampColumns();
     writeTable();
 }
@@ -355,7 +366,7 @@ void QvPageRaceResultsChamp::chooseNextPage() {
 }
 
 void QvPageRaceResultsChamp::updateNavigationBar() {
-    applyNavigationBar({{0, "STR_PROCEED", 58}});
+    applyResultsBar({{0, "STR_PROCEED", 58}});
 }
 
 void QvPageRaceResultsNationalHeat::configureChampColumns() {
@@ -373,7 +384,7 @@ void QvPageRaceResultsNationalHeat::chooseNextPage() {
 }
 
 void QvPageRaceResultsNationalHeat::updateNavigationBar() {
-    applyNavigationBar({{0, "STR_PROCEED", 56}});
+    applyResultsBar({{0, "STR_PROCEED", 56}});
 }
 
 void QvPageRaceResultsSXHeat::configureChampColumns() {
@@ -431,7 +442,7 @@ void QvPageRaceResultsSXHeat::chooseNextPage() {
 }
 
 void QvPageRaceResultsSXHeat::updateNavigationBar() {
-    applyNavigationBar(view.bar.empty() ? std::vector<QvNavButton>{{0, "STR_PROCEED", 56}} : view.bar);
+    applyResultsBar(view.bar.empty() ? std::vector<QvNavButton>{{0, "STR_PROCEED", 56}} : view.bar);
 }
 
 void QvPageRaceResultsNationalsTotal::configureChampColumns() {
@@ -454,10 +465,28 @@ void QvPlayerResultsChamp::beginShow() {
     week = playerWeekResults(*s, trackLocked && trackLocked(), tableLookup(ui(), QvPageRaceResults::Table),
                              unlocks);
     if (week.unlockTrack && unlockTrack) unlockTrack();
-    if (auto* c = mainLayer_
-                      ? dynamic_cast<engine::UITextComponent*>(mainLayer_->findComponent("Reward Text"))
-                      : nullptr)
-        c->setText(week.text.c_str());
+    // The text is several lines: a component of many lines shows them each on its own.
+    engine::UIComponent* c = mainLayer_ ? mainLayer_->findComponent("Reward Text") : nullptr;
+    if (auto* lines = dynamic_cast<engine::UIMultiLineTextComponent*>(c))
+        lines->setText(week.text.c_str());
+    else if (auto* line = dynamic_cast<engine::UITextComponent*>(c))
+        line->setText(week.text.c_str());
+}
+
+void QvPlayerResultsChamp::updateNavigationBar() {
+    const std::vector<QvNavButton> buttons{{1, "STR_BACK", 58}, {0, "STR_PROCEED", 58}};
+    applyNavigationBar(buttons);
+    if (!qvUIGlobals().navigationBar) writeKeyHints(ui(), buttons, QvPageRaceResults::Table);
+}
+
+void QvPlayerResultsChamp::onAccept(engine::UIInputEvent* event) {
+    if (!weekDone) {
+        QvPage::onAccept(event);
+        return;
+    }
+    inputEnabled = 0;
+    playSound(acceptSound);
+    weekDone();
 }
 
 void QvPlayerResultsChamp::chooseNextPage() {

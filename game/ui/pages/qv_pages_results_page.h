@@ -11,6 +11,10 @@
 #include "game/ui/pages/qv_pages_unlocks.h"
 #include "game/ui/pause/qv_pause_pages.h"
 
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace game {
 
 // The navigation bar's buttons from a list.
@@ -77,6 +81,8 @@ protected:
     bool network() const;
     bool host() const;
     void ask(bool quit);
+    // The bar's buttons, and the keys' hints along the foot when the content has no bar.
+    void applyResultsBar(const std::vector<QvNavButton>& buttons);
 };
 
 // The championship's results after each race of a week: the columns of the race just run,
@@ -135,7 +141,7 @@ public:
     static constexpr const char* PageName = "Race Results Nationals Total";
     explicit QvPageRaceResultsNationalsTotal(QvUIManager& manager) : QvPageRaceResultsChamp(manager) {}
     void configureChampColumns() override;
-    void updateNavigationBar() override { applyNavigationBar({{1, "STR_BACK", 58}, {0, "STR_PROCEED", 56}}); }
+    void updateNavigationBar() override { applyResultsBar({{1, "STR_BACK", 58}, {0, "STR_PROCEED", 56}}); }
 };
 
 // "Player Results Champ": the player's week in a few lines, and the way on.
@@ -145,9 +151,13 @@ public:
     explicit QvPlayerResultsChamp(QvUIManager& manager) : QvPage(manager) {}
     void beginShow() override;
     void chooseNextPage() override;
-    void updateNavigationBar() override { applyNavigationBar({{1, "STR_BACK", 58}, {0, "STR_PROCEED", 58}}); }
+    void onAccept(engine::UIInputEvent* event) override;
+    void updateNavigationBar() override;
 
     QvChampionship* season = nullptr;
+    // Set where the menus race the season's next week: accept hands the week over to it
+    // (closing it and leaving the race) instead of the page that would follow.
+    std::function<void()> weekDone;
     // The current track still locked, and its unlock; the season's end's unlocks text; whether
     // the season picked a challenge for this week that the library holds.
     std::function<bool()> trackLocked;

@@ -13,6 +13,7 @@
 #include "game/shell/activities/qv_activity_networked.h"
 #include "game/shell/catalogues/qv_track_list.h"
 #include "game/shell/network/qv_network.h"
+#include "game/shell/profile/qv_championship.h"
 #include "game/shell/qv_game.h"
 #include "game/shell/race_setup.h"
 #include "game/shell/world/qv_player.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace game {
 
@@ -215,13 +217,39 @@ bool QvWorldPauseRace::switchActivity(int, const QvUIActivityChoice& target,
 }
 
 void QvWorldPauseRace::pauseWorld(bool paused) {
+    // A network race goes on for the other machines: the activity holds this machine's own
+    // racers, the world and its clock run on.
+    if (const int mode = networkMode(); mode == 1 || mode == 2) {
+        QvActivity* activity = world_.activity();
+        if (activity && paused != std::exchange(networkPaused_, paused)) {
+            if (paused)
+                activity->pause();
+            else
+                activity->resume();
+        }
+        return;
+    }
     if (game_)
         game_->pauseRace(paused);
     else
         world_.setPaused(paused);
 }
 
+int QvWorldPauseRace::championshipStage() const {
+    return season ? season->phase : 0;
+}
+
+bool QvWorldPauseRace::supercross() const {
+    return season && season->type == QvChampionship::SuperCross;
+}
+
 void QvWorldPauseRace::restartActivity() {
+    if (weekBooked) {
+        platform::trace(platform::TraceLevel::Info, "UI",
+                        "the season's week is booked: its race is not run again, the menus race the next");
+        leaveRace();
+        return;
+    }
     // The same race from the grid: its racers back on their places, its clock from 0; after
     // the last race's results, one more.
     world_.oneMoreRace();

@@ -10,6 +10,7 @@
 
 namespace game {
 
+class QvChampionship;
 class QvGame;
 class QvWorld;
 
@@ -20,12 +21,13 @@ public:
 
     int localPlayerCount() const override { return 1; }
     bool ghostMode(int localPlayer) const override;
-    bool championshipCurrent() const override { return false; }
+    // A season's week whose race has ended: its results pages are the championship's.
+    bool championshipCurrent() const override { return season != nullptr; }
     bool challengeCurrent() const override { return false; }
     bool networkGame() const override { return networkMode() != 0; }
     int networkMode() const override;
-    int championshipStage() const override { return 0; }
-    bool supercross() const override { return false; }
+    int championshipStage() const override;
+    bool supercross() const override;
     int splitScreenLayout() const override { return 0; }
     void pauseWorld(bool paused) override;
     void clearMenuInputReasons() override {}
@@ -58,6 +60,11 @@ public:
     bool switchActivity(int localPlayer, const QvUIActivityChoice& target,
                         const QvActivitySettings& settings) override;
 
+    // The season whose week this race was, once its race is collected; and whether the week
+    // is the season's now, whose race again would be a week not booked: it leaves for the
+    // menus, where the season's next week is raced.
+    QvChampionship* season = nullptr;
+    bool weekBooked = false;
     // Where the front end opens after a networked race was left; empty for the main menu.
     std::string afterRacePage;
     // Told once the race starts again from the grid.
@@ -66,6 +73,8 @@ public:
 private:
     QvWorld& world_;
     QvGame* game_;
+    // A network pause holds; its resume lets go, once each.
+    bool networkPaused_ = false;
 };
 
 } // namespace game

@@ -1080,8 +1080,22 @@ TEST_F(FrontEnd, TheChampionshipsLeadFromTheMenuToASeasonsWeekItsRaceAndTheAward
               say("STR_CHAMP_BEGIN") + " " + say("STR_CHAMP_OPTIONS_VALUE_CAR"));
     EXPECT_EQ(text("ChampContinue", "Select Car Week"), say("STR_CHAMP_WEEK") + " 1");
     EXPECT_EQ(text("ChampContinue", "Select Car Track"), "Valley");
+    // The seasons our vehicles cannot race are drawn dimmer than the cars' (lit once
+    // highlighted), and still walked over.
+    const auto colourOf = [&](const char* component) {
+        return qvFindOnLayer(ui.findLayer("ChampContinue"), component)->getColor();
+    };
+    const auto style = [&](const char* name) { return ui.styleSheet()->findColorStyle(name)->color; };
+    ticks(2);
+    for (const char* part : {"Select ATV Label", "Select ATV Week", "Select ATV Track"})
+        EXPECT_EQ(colourOf(part), style("Menu Unselected Color")) << part;
+    EXPECT_EQ(colourOf("Select Car Label"), style("Dim"));
+    EXPECT_EQ(colourOf("Select QV Label"), style("Hot")) << "the highlighted line";
     press(engine::UICodeDown);
     press(engine::UICodeDown);
+    ticks(2);
+    EXPECT_EQ(colourOf("Select Car Label"), style("Hot"));
+    EXPECT_EQ(colourOf("Select QV Label"), style("Menu Unselected Color"));
     EXPECT_EQ(QvChampionship::current(), &seasons.nationalCar);
     press(engine::UICodeAccept);
     answer(QvPagePopup::ResultFirst, QvChampOptions::PageName);

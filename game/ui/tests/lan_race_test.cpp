@@ -10,6 +10,7 @@
 
 #include <climits>
 #include <cstring>
+#include <limits>
 
 namespace game {
 namespace {
@@ -99,6 +100,50 @@ TEST(LanRace, OnlyTheStockTracksAreRacedOverALan) {
     EXPECT_EQ(lanTrackId("Arena"), 1);
     for (const char* other : {"", "Dunes", "valley", "Arena ", "../Arena"})
         EXPECT_EQ(lanTrackId(other), -1) << other;
+}
+
+} // namespace
+} // namespace game
+
+namespace game {
+namespace {
+
+// In a run of fixed steps two machines take their steps at paces of their own, and a shared
+// clock that counted them would run apart: it counts real seconds (times the time-lapse)
+// however many steps a frame took. A game on the real clock counts its steps.
+TEST(SharedClockPace, AFixedStepRunsClockCountsRealSecondsAndARealClockGameItsSteps) {
+    QvGame game;
+    double real = 100.0;
+    QvSharedClockPace pace;
+    pace.realSeconds = [&real] { return real; };
+    game.timeLapse = 8;
+    const float step = 1.0f / 60.0f;
+    EXPECT_FLOAT_EQ(pace.seconds(&game, step), step) << "the first step";
+    // A frame of eight steps that took 0.05 real seconds: the clock moves 0.4 s in all.
+    real += 0.05;
+    float frame = 0.0f;
+    for (int i = 0; i < 8; ++i)
+        frame += pace.seconds(&game, step);
+    EXPECT_NEAR(frame, 0.4f, 1e-4f);
+    // A slower machine's frame of the same steps: its clock counts the longer real time.
+    real += 0.2;
+    frame = 0.0f;
+    for (int i = 0; i < 8; ++i)
+        frame += pace.seconds(&game, step);
+    EXPECT_NEAR(frame, 1.6f, 1e-4f);
+    // A clock that went back, jumped far or is no number counts nothing.
+    for (const double odd : {real - 1.0, real + 1.0e6, std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::infinity()}) {
+        real = odd;
+        EXPECT_EQ(pace.seconds(&game, step), 0.0f) << odd;
+    }
+    // Off fixed steps the steps are the real clock's.
+    game.timeLapse = 0;
+    real = 5.0;
+    EXPECT_FLOAT_EQ(pace.seconds(&game, 0.02f), 0.02f);
+    real = 50.0;
+    EXPECT_FLOAT_EQ(pace.seconds(&game, 0.02f), 0.02f);
+    EXPECT_FLOAT_EQ(pace.seconds(nullptr, 0.03f), 0.03f);
 }
 
 } // namespace

@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -115,6 +117,103 @@ TEST(PictureSets, ATrackPreviewTakesItsPicturesFromTheTracksOwnBundle) {
     for (const char* without : {"Mesa", "Nowhere"})
         EXPECT_EQ(choose(without), "none") << without;
     EXPECT_EQ(choose("Valley"), "UI\\Tex\\Valley_preview_01.tga");
+    qvPictureSetLoader() = saved;
+}
+
+// While its page is up the preview shows the track's pictures in turn, each for its time on
+// the game's clock (however that time comes in frames), from the first again after a swap and
+// on each showing; a track with fewer pictures turns through those it has, one without any
+// shows none; clocks that are no time move nothing; a hidden preview stands still.
+TEST(PictureSets, TheTrackPreviewShowsItsPicturesInTurnOnTheGamesClock) {
+    engine::test::TestTextureScope textures;
+    engine::test::FileSystemFixture files;
+    QvUIManager ui;
+    ui.init(1);
+    const auto set = [](const std::string& pictures, int count) {
+        engine::BundleWriter bundle;
+        for (int i = 1; i <= count; ++i)
+            bundle.add("UI\\Tex\\" + pictures + "_preview_0" + std::to_string(i) + ".tga", tga());
+        return bundle.build({});
+    };
+    engine::PakWriter pak;
+    pak.add("data\\UI\\Res\\prev_Valley.res", set("Valley", 5));
+    pak.add("data\\UI\\Res\\prev_Dune.res", set("Dune", 3));
+    files.addPak(pak, "previews.pak");
+    std::string text;
+    ASSERT_TRUE(engine::writeUIFile(
+        {{"Root", {{"Type", "UIContainer"}, {"component", "Track Preview"}}},
+         {"Track Preview", {{"Type", "UIBltComponent"}, {"Width", "64"}, {"Height", "48"}}}},
+        text));
+    engine::ParamFile cfg;
+    cfg.loadText(text);
+    QvTrackPreviewLayer preview;
+    preview.load("QvTrackPreview", cfg);
+    auto* picture = dynamic_cast<engine::UIBltComponent*>(preview.findComponent("Track Preview"));
+    ASSERT_NE(picture, nullptr);
+    const QvPictureSetLoader saved = qvPictureSetLoader();
+    qvPictureSetLoader() = loadPictureSet;
+    const auto shown = [&] {
+        const auto* texture = dynamic_cast<const engine::TextureMap*>(picture->texture());
+        return texture ? texture->name : std::string(picture->texture() ? "another" : "none");
+    };
+    const auto numbered = [](const char* track, int n) {
+        return std::string("UI\\Tex\\") + track + "_preview_0" + std::to_string(n) + ".tga";
+    };
+    const auto choose = [&](const char* track) {
+        ASSERT_TRUE(preview.loadPreview(track)) << track;
+        // Up to the swap, and not a frame beyond it.
+        for (int i = 0; i < 3 && preview.waiting(); ++i)
+            preview.update(0.3f);
+        ASSERT_FALSE(preview.waiting());
+    };
+    const float t = QvTrackPreviewLayer::PictureSeconds;
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    preview.onPageActivated();
+    choose("Valley");
+    EXPECT_EQ(preview.pictures(), 5);
+    struct Step {
+        float dt;
+        int picture;
+    };
+    const Step steps[] = {
+        {t * 0.95f, 1}, {t * 0.1f, 2}, {t, 3},    {t / 2, 3}, {t / 2, 4}, {t, 5}, {t, 1}, // in turn, round
+        {nan, 1},       {inf, 1},      {-inf, 1}, {-t, 1},    {0.0f, 1},                  // no time
+        {t * 7, 3},                                                                       // a long frame
+    };
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        preview.update(steps[i].dt);
+        EXPECT_EQ(shown(), numbered("Valley", steps[i].picture)) << "step " << i << " dt " << steps[i].dt;
+    }
+    // The longest frame lands on some picture of the track, and the next turn is the one after.
+    preview.update(std::numeric_limits<float>::max());
+    const int landed = preview.shownPicture();
+    ASSERT_GE(landed, 0);
+    ASSERT_LT(landed, 5);
+    preview.update(t);
+    EXPECT_EQ(shown(), numbered("Valley", (landed + 1) % 5 + 1));
+    // A showing starts again from the first; hidden, the preview stands.
+    preview.onPageDeactivated();
+    preview.update(t * 1.5f);
+    preview.onPageActivated();
+    EXPECT_EQ(shown(), numbered("Valley", 1));
+    preview.onPageDeactivated();
+    preview.update(t * 3);
+    EXPECT_EQ(shown(), numbered("Valley", 1));
+    preview.onPageActivated();
+    // Fewer pictures: those there are, from the first after the swap.
+    preview.update(t * 1.5f);
+    choose("Dune");
+    EXPECT_EQ(preview.pictures(), 3);
+    for (const int n : {1, 2, 3, 1}) {
+        EXPECT_EQ(shown(), numbered("Dune", n));
+        preview.update(t);
+    }
+    // None: nothing to show, however long.
+    choose("Nowhere");
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(shown(), "none");
+        preview.update(t);
+    }
     qvPictureSetLoader() = saved;
 }
 

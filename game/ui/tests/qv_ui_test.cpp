@@ -18,14 +18,20 @@
 #include "engine/ui/ui_user.h"
 #include "game/shell/network/qv_network_services.h"
 #include "game/shell/qv_settings.h"
+#include "game/ui/core/qv_ui_audio.h"
 #include "game/ui/core/qv_ui_globals.h"
+#include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/qv_front_end_pages.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace game {
@@ -405,6 +411,87 @@ struct OneActivityMenu : QvMenuSource {
     void quitGame() override { ++quits; }
     int starts = 0, quits = 0;
 };
+
+// The main menu is heard as the game's lists are: a move to another row (keys, wheel), a
+// value changed, leaving for a page and Back each play their sound; a move that changes
+// nothing (a value with one choice, a row's step on a row without one) plays none.
+struct CountingBank : QvUISoundBank {
+    explicit CountingBank(std::map<std::string, int>* plays) : plays_(plays) {}
+    int find(const char* name) const override {
+        for (std::size_t i = 0; i < std::size(Names); ++i)
+            if (std::string(name) == Names[i]) return int(i) + 1;
+        return 0;
+    }
+    void play(int handle, float) override { ++(*plays_)[Names[std::size_t(handle - 1)]]; }
+    static constexpr const char* Names[] = {"UpDown", "LeftRight", "Accept", "Back", "MenuOn", "MenuOff"};
+    std::map<std::string, int>* plays_;
+};
+
+TEST(QvUI, TheMainMenusMovesPlayTheirSoundsAndMovesThatChangeNothingNone) {
+    engine::test::FileSystemFixture files;
+    ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/FrontEnd.pak"), 0)
+        << "build the content first: FrontEnd.pak";
+    using Code = std::int32_t;
+    constexpr Code Wheel = -1;
+    struct Move {
+        Code code;
+        const char* heard; // null: nothing
+    };
+    const Move moves[] = {
+        {engine::UICodeDown, "UpDown"},     // onto the activity
+        {engine::UICodeRight, nullptr},     // its only choice
+        {engine::UICodeUp, "UpDown"},       // onto the track
+        {engine::UICodeRight, "LeftRight"}, // the next track
+        {engine::UICodeLeft, "LeftRight"},
+        {engine::UICodeAccept, "LeftRight"}, // Accept steps a value row too
+        {Wheel, "UpDown"},                   // onto the activity again
+        {engine::UICodeDown, "UpDown"},      // the vehicle
+        {engine::UICodeDown, "UpDown"},      // the opponents
+        {engine::UICodeDown, "UpDown"},      // Start
+        {engine::UICodeLeft, nullptr},       // no value on Start
+    };
+    for (const auto& [last, heard] : std::initializer_list<std::pair<Code, const char*>>{
+             {engine::UICodeBack, "Back"}, {engine::UICodeAccept, "Accept"}}) {
+        SCOPED_TRACE(heard);
+        engine::GameObject root(true);
+        QvUI ui(&root);
+        NoPads pads;
+        OneActivityMenu menu;
+        std::map<std::string, int> plays;
+        ui.setInputSource(&pads);
+        ui.setMenuSource(&menu);
+        ASSERT_TRUE(ui.loadUI(1, "Main", "Main Menu", "FrontEnd"));
+        // Without a game's sound the interface has no bank of its own: this one takes its place.
+        ASSERT_FALSE(ui.manager()->audio().loaded());
+        ui.manager()->audio().load(std::make_unique<CountingBank>(&plays), nullptr, false);
+        ui.ready = true;
+        for (int i = 0; i < 40; ++i)
+            root.tick(1.0f / 30);
+        auto* page = dynamic_cast<QvPageMainMenu*>(ui.manager()->getTopPage(0));
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(plays.empty()) << plays.begin()->first << " before any move";
+        std::vector<Move> all(std::begin(moves), std::end(moves));
+        all.push_back({last, heard});
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            const std::map<std::string, int> before = plays;
+            if (all[i].code == Wheel) {
+                page->onWheel(-1.0f);
+            } else {
+                engine::UIInputEvent event;
+                event.addCode(all[i].code, engine::UIInputPressed);
+                page->onInputPressed(&event);
+            }
+            std::map<std::string, int> added;
+            for (const auto& [name, count] : plays)
+                if (count != (before.count(name) ? before.at(name) : 0))
+                    added[name] = count - (before.count(name) ? before.at(name) : 0);
+            std::map<std::string, int> expected;
+            if (all[i].heard) expected[all[i].heard] = 1;
+            EXPECT_EQ(added, expected) << "move " << i;
+        }
+        ui.unloadUI();
+    }
+}
 
 // The mouse over windows of three shapes showing the 640 x 480 interface (the same shape,
 // pillarboxed, letterboxed), and over a 1024 x 768 back buffer: pointing at a row as it is

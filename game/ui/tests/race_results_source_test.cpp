@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <limits>
 #include <string>
 
 namespace game {
@@ -73,6 +75,48 @@ TEST(RaceResultsSource, EveryRacerInPlaceOrderWithItsNameTimesAndThePlayersRow) 
     const QvResultsActivity user = resultsActivityOfRace(race.link);
     EXPECT_FLOAT_EQ(user.racers[2].raceScore, 640.0f);
     EXPECT_EQ(user.userTrackChecksum, 0x9e3779b9u);
+}
+
+// A score challenge's table ranks its participants' records: each filled slot its racer's row
+// with the record's best, stunts and combos, by best score; free slots and slots without a
+// racer give no row, a best that is no number counts 0, and a bad count changes nothing.
+TEST(RaceResultsSource, AScoreChallengesRecordsFillTheTableInTheirSlotsRankedByBest) {
+    Race race;
+    race.link.activityType = ActivityHighScoreChallenge;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    race.link.scoreSlots = [&race, nan](QvHudRaceLink::ScoreSlot* out, int cap) {
+        const QvHudRaceLink::ScoreSlot slots[] = {{&race.racers[0], 1200.0f, 3, 1, 2},
+                                                  {nullptr, 9999.0f, 9, 9, 9},
+                                                  {&race.racers[2], 2500.0f, 0, 0, 0},
+                                                  {&race.racers[1], nan, 1, 0, 1}};
+        int n = 0;
+        for (const auto& s : slots)
+            if (n < cap) out[n++] = s;
+        return n;
+    };
+    const QvResultsActivity results = resultsActivityOfRace(race.link);
+    ASSERT_TRUE(results.slots[0] && !results.slots[1] && results.slots[2] && results.slots[3]);
+    EXPECT_EQ(results.slots[0]->name, "Ana Ashworth");
+    EXPECT_FLOAT_EQ(results.slots[0]->challengeScore, 1200.0f);
+    EXPECT_FLOAT_EQ(results.slots[0]->stunts, 3.0f);
+    EXPECT_FLOAT_EQ(results.slots[0]->combos, 1.0f);
+    EXPECT_FLOAT_EQ(results.slots[0]->maxCombo, 2.0f);
+    EXPECT_FLOAT_EQ(results.slots[3]->challengeScore, 0.0f);
+    EXPECT_EQ(results.racers.size(), 3u) << "the race's list stays as it is";
+    QvResultsTable table;
+    table.setColumns(&results, *QvResultsTable::columnSetFor(results.type));
+    const char* order[] = {"Bo Birchley", "Ana Ashworth", "the ghost"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(table.rows[std::size_t(i)].name, order[i]) << i;
+    EXPECT_FALSE(table.rows[3].filled);
+    EXPECT_EQ(table.highlighted, 0) << "the player's row";
+    for (const int count : {-5, 1000}) {
+        race.link.scoreSlots = [count](QvHudRaceLink::ScoreSlot*, int) { return count; };
+        const QvResultsActivity odd = resultsActivityOfRace(race.link);
+        EXPECT_TRUE(std::none_of(odd.slots.begin(), odd.slots.end(), [](const auto& s) {
+            return s.has_value();
+        })) << count;
+    }
 }
 
 TEST(RaceResultsSource, AListThatLoopsStopsAndNoListGivesNoRows) {

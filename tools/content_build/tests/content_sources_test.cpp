@@ -123,6 +123,7 @@ TEST(ContentSources, RefusedSourcesNameTheLineAndTheFault) {
         {"track", std::string(TrackStart) + "gap at 10\n", "line 7: option \"name\" is missing"},
         {"track", std::string(TrackStart) + "gap name g\n", "line 7: option \"at\" is missing"},
         {"track", std::string(TrackStart) + "gap name g at 10 radius 0\n", "line 7: option \"radius\""},
+        {"track", std::string(TrackStart) + "gap name g at 10 offset 2000\n", "line 7: option \"offset\""},
         {"track", std::string(TrackStart) + "gap name " + std::string(48, 'g') + " at 10\n",
          "line 7: a gap's name is at most 47 characters"},
         {"track", "track name T\npoint 0,0\npoint 1,1\nlayer g material 1 texture g\ndetail texture d\n",

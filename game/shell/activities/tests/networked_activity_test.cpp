@@ -745,5 +745,53 @@ TEST(NetworkedActivity, OnlyAnOwnRacersFinishTellsTheOtherMachines) {
     EXPECT_EQ(results(), 1);
 }
 
+// A pause in a network race holds only this machine's own racer (its player's, or its
+// computer driver's that stands for the player) and tells the others; the race goes on.
+// Offline the race itself pauses and no racer is touched.
+TEST(NetworkedActivity, ANetworkPauseHoldsOnlyThisMachinesOwnRacerAndTheRaceGoesOn) {
+    engine::VirtualNetwork bus(true);
+    struct Case {
+        std::int32_t mode;
+        std::int32_t own;
+    };
+    for (const Case c : {Case{0, QvPlayer::LocalHuman}, Case{1, QvPlayer::LocalHuman},
+                         Case{2, QvPlayer::LocalHuman}, Case{2, QvPlayer::ComputerDriver}}) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", own racer of type " << c.own);
+        FakeSession session;
+        session.mode = c.mode;
+        Race race(&session, QvPlayer::Remote, c.own);
+        const bool network = c.mode != 0;
+        for (const int round : {1, 2}) {
+            SCOPED_TRACE(round);
+            session.sent.clear();
+            race.activity.pause();
+            race.activity.pause(); // a second pause changes nothing more
+            EXPECT_EQ(race.cars[0]->isActive(), !network) << "own racer";
+            EXPECT_TRUE(race.cars[1]->isActive()) << "the other machine's racer";
+            EXPECT_EQ((race.activity.race().flags & engine::RaceStatusClass::FlagPaused) != 0, !network);
+            if (network) {
+                ASSERT_FALSE(session.sent.empty());
+                EXPECT_EQ(session.sent.front().bytes[0], N::MsgPause);
+                EXPECT_TRUE(session.sent.front().reliable);
+            }
+            session.sent.clear();
+            race.activity.resume();
+            EXPECT_TRUE(race.cars[0]->isActive());
+            EXPECT_TRUE(race.cars[1]->isActive());
+            EXPECT_FALSE(race.activity.race().flags & engine::RaceStatusClass::FlagPaused);
+            if (network) {
+                ASSERT_FALSE(session.sent.empty());
+                EXPECT_EQ(session.sent.front().bytes[0], N::MsgResume);
+            }
+        }
+        // A racer held when the race ends races again in the next.
+        if (network) {
+            race.activity.pause();
+            race.activity.onEnded();
+            EXPECT_TRUE(race.cars[0]->isActive());
+        }
+    }
+}
+
 } // namespace
 } // namespace game

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,6 +92,33 @@ TEST(ScoreChallenges, EachTypeScoresItsTricks) {
         EXPECT_EQ(c.crew->racer(0)->score, 400.0f);
         EXPECT_EQ(heard.scored,
                   (std::vector<std::int32_t>{HSC::ScoreTrick, HSC::ScoreBigAirNotBetter, HSC::ScoreTrick}));
+    }
+}
+
+// Points a racer earns outside a trick (a gap cleared adds them to its score) count in its
+// record at the next tick; a big air challenge counts its jumps alone, and a score that is no
+// number changes nothing.
+TEST(ScoreChallenges, PointsEarnedOutsideATrickCountInTheRecordButInABigAirChallenge) {
+    engine::VirtualNetwork bus(true);
+    const struct {
+        int type;
+        float added, best;
+    } cases[] = {{ActivityHighScoreChallenge, 2500.0f, 2500.0f},
+                 {ActivityComboChallenge, 2500.0f, 2500.0f},
+                 {ActivityBigAirChallenge, 2500.0f, 0.0f},
+                 {ActivityHighScoreChallenge, std::numeric_limits<float>::quiet_NaN(), 0.0f},
+                 {ActivityHighScoreChallenge, std::numeric_limits<float>::infinity(), 0.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " " << c.added);
+        Challenge ch(c.type);
+        ch.crew->racer(0)->score += c.added;
+        ch.activity.tick(1.0f / 30.0f);
+        const HSC::ScoreRecord* mine = ch.activity.recordOf(ch.crew->players[0].get());
+        const HSC::ScoreRecord* theirs = ch.activity.recordOf(ch.crew->players[1].get());
+        ASSERT_NE(mine, nullptr);
+        EXPECT_EQ(mine->best, c.best);
+        EXPECT_EQ(theirs->best, 0.0f);
+        EXPECT_EQ(mine->totalStunts, 0) << "no stunt was made";
     }
 }
 

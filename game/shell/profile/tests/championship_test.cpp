@@ -142,7 +142,8 @@ TEST(Championship, TheCarsSeasonRunsOnOurTracksToItsStandings) {
         EXPECT_GE(car.rider(i - 1).totalPoints, car.rider(i).totalPoints);
 }
 
-// The front end's week: one race the player rides, the second moto simulated, the week booked.
+// The front end's week: the first moto simulated, the second the race the player rides, the
+// week booked.
 // A place beyond the seats is the last, one below 0 the first; only a national's weeks book.
 TEST(Championship, AWeekRacedOnceBooksItsMotosAndMovesTheSeasonOn) {
     QvSeasons seasons;
@@ -156,7 +157,7 @@ TEST(Championship, AWeekRacedOnceBooksItsMotosAndMovesTheSeasonOn) {
         ASSERT_EQ(car.week, w);
         ASSERT_TRUE(car.bookWeekRace(place)) << w;
         const QvChampionshipRound& round = car.player()->rounds[std::size_t(w - 1)];
-        EXPECT_EQ(round.moto1Position, std::clamp(place, 0, QvChampionship::Seats - 1)) << w;
+        EXPECT_EQ(round.moto2Position, std::clamp(place, 0, QvChampionship::Seats - 1)) << w;
         int points = 0;
         for (int i = 0; i < car.riderCount(); ++i)
             points += car.rider(i).rounds[std::size_t(w - 1)].roundPoints;
@@ -177,6 +178,75 @@ TEST(Championship, AWeekRacedOnceBooksItsMotosAndMovesTheSeasonOn) {
     sx.startSeason();
     EXPECT_FALSE(sx.bookWeekRace(0)) << "supercross weeks are heats, a qualifier and a main";
     EXPECT_EQ(sx.week, 1);
+}
+
+// The week's pages come between its race and the next week: collected, the season still
+// stands at the week raced with its points and places counted; it is collected once, and a
+// week closed once moves the season on once. A week collected but never closed (the game ended
+// on its pages) reads back as the week to race, never as booked.
+TEST(Championship, AWeekCollectedStaysOnItsWeekUntilClosedAndIsBookedOnce) {
+    QvSeasons seasons;
+    QvChampionship& car = seasons.nationalCar;
+    EXPECT_FALSE(car.closeRacedWeek()) << "nothing collected";
+    car.startSeason();
+    for (int w = 1; w <= QvChampionship::Weeks; ++w) {
+        SCOPED_TRACE(w);
+        const int place = w % QvChampionship::Seats;
+        ASSERT_TRUE(car.collectWeekRace(place, {}));
+        EXPECT_EQ(car.week, w) << "the pages show the week raced";
+        EXPECT_EQ(car.phase, QvChampionship::Race2) << "the week's last race ran";
+        EXPECT_TRUE(car.weekCollected());
+        const QvChampionshipRound& round = car.player()->rounds[std::size_t(w - 1)];
+        EXPECT_EQ(round.moto2Position, place);
+        EXPECT_GE(round.finalPosition, 0) << "the week's place is counted for its pages";
+        const int points = round.roundPoints;
+        // Its race again, or any other, books nothing more.
+        EXPECT_FALSE(car.collectWeekRace((place + 1) % QvChampionship::Seats, {}));
+        EXPECT_FALSE(car.bookWeekRace(0));
+        EXPECT_EQ(car.week, w);
+        EXPECT_EQ(round.moto2Position, place);
+        EXPECT_EQ(round.roundPoints, points);
+        int all = 0;
+        for (int i = 0; i < car.riderCount(); ++i)
+            all += car.rider(i).rounds[std::size_t(w - 1)].roundPoints;
+        EXPECT_EQ(all, 80) << "both motos once for every rider";
+        ASSERT_TRUE(car.closeRacedWeek());
+        EXPECT_EQ(car.week, w + 1);
+        EXPECT_FALSE(car.weekCollected());
+        EXPECT_FALSE(car.closeRacedWeek()) << "closed once";
+        EXPECT_EQ(car.week, w + 1);
+    }
+    EXPECT_FALSE(car.collectWeekRace(0, {})) << "the season is over";
+
+    // Saved between its race and its close: the week read back is the week to race again.
+    QvChampionship& other = seasons.nationalMx;
+    other.startSeason();
+    ASSERT_TRUE(other.bookWeekRace(2));
+    // The race's own times by place; one that is no time is one in order.
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    ASSERT_TRUE(other.collectWeekRace(0, {301.5f, nan, -4.0f, inf, 0.0f, 306.25f}));
+    const float expected[] = {301.5f, 2.0f, 3.0f, 4.0f, 5.0f, 306.25f};
+    for (int k = 0; k < other.riderCount(); ++k)
+        if (const QvChampionshipRider& r = other.rider(k); r.participantId >= 0) {
+            EXPECT_FLOAT_EQ(r.lapTime, expected[r.rounds[1].moto2Position]) << k;
+        }
+    std::vector<std::uint8_t> buffer(4096);
+    engine::BitStream out(buffer.data(), std::uint32_t(buffer.size()));
+    other.serialize(out);
+    QvSeasons loaded;
+    engine::BitStream in;
+    in.openRead(buffer.data(), std::uint32_t(buffer.size()));
+    ASSERT_TRUE(loaded.nationalMx.read(in));
+    EXPECT_EQ(loaded.nationalMx.week, 2);
+    EXPECT_FALSE(loaded.nationalMx.weekCollected());
+    EXPECT_FALSE(loaded.nationalMx.closeRacedWeek());
+    EXPECT_TRUE(loaded.nationalMx.bookWeekRace(1)) << "the week is raced again";
+    EXPECT_EQ(loaded.nationalMx.week, 3);
+    // A season started again drops a week collected.
+    other.startSeason();
+    EXPECT_FALSE(other.weekCollected());
+    EXPECT_FALSE(other.closeRacedWeek());
+    EXPECT_EQ(other.week, 1);
 }
 
 TEST(Championship, SeasonTracksAndTheCarVehicleAreChecked) {

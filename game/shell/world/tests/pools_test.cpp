@@ -422,6 +422,53 @@ TEST_F(WorldPools, ANetworkGamesRaceRunsOnItsSessionAndClockAndStartsWhenTheHost
     EXPECT_TRUE(session.listeners.empty()) << "the race leaves the session it does not own";
 }
 
+// Every network race ends: a racer that never moves (its rider gone still, or its computer
+// driver stuck) and another machine's that never gets anywhere hold the race only to its
+// time limit; the race is then over here and this machine says its results, though the
+// first-finish time-out is off in a network race.
+TEST_F(WorldPools, ANetworkRaceThatNobodyFinishesEndsAtItsTimeLimitAndSaysItsResults) {
+    for (const char* track : {"Valley", "Arena"}) {
+        SCOPED_TRACE(track);
+        HostSession session;
+        RaceSetup setup;
+        setup.track = track;
+        setup.vehicle = "golfcart";
+        setup.laps = 1;
+        setup.opponents = 1;
+        setup.localGridSlot = 1;
+        setup.remoteGridSlots = 0b01;
+        setup.playerName = "Host";
+        setup.opponentNames = {"Away", "Host"};
+        setup.lapTimeLimit = 20.0f;
+        world = new QvWorld();
+        world->networkSession = &session;
+        world->sessionFrame = [&](float seconds) {
+            session.clock += seconds;
+            for (const std::uint8_t type :
+                 {QvNetworkedActivity::MsgPresenceAllHeard, QvNetworkedActivity::MsgReady}) {
+                std::uint8_t m[6] = {type, 4};
+                std::memcpy(m + 2, &session.clock, 4);
+                for (NetworkSessionCallbacks* l : session.listeners)
+                    l->onMessage(&session, m, sizeof m, 0);
+            }
+        };
+        std::string error;
+        ASSERT_TRUE(world->load(setup, &root, nullptr, nullptr, nullptr, error)) << error;
+        const engine::RaceStatusClass& race = world->activity()->race();
+        for (int i = 0; i < 30 * 120 && !(race.flags & engine::RaceStatusClass::FlagOver); ++i)
+            root.tick(1.0f / 30.0f);
+        EXPECT_TRUE(race.flags & engine::RaceStatusClass::FlagOver);
+        EXPECT_LE(race.raceTime, setup.lapTimeLimit + 0.1f);
+        const bool said = std::any_of(session.sent.begin(), session.sent.end(), [](const auto& m) {
+            return !m.empty() && m[0] == QvNetworkedActivity::MsgResults;
+        });
+        EXPECT_TRUE(said) << "the other machines hear this one is done";
+        world->detach();
+        world->release();
+        world = nullptr;
+    }
+}
+
 // A network game's grid: this machine's racer in the place its slot gives it, the racer of
 // another machine without a driver, standing each step where that machine's states put it.
 TEST_F(WorldPools, AnotherMachinesRacerFollowsItsStatesAndThePlayerTakesItsSlotOnTheGrid) {
@@ -477,27 +524,33 @@ TEST_F(WorldPools, AnotherMachinesRacerFollowsItsStatesAndThePlayerTakesItsSlotO
         ASSERT_EQ(grid.size(), 3u);
         EXPECT_EQ(grid[1], world->playerVehicle());
         EXPECT_EQ(grid[0], away);
-        // States of its machine, from the race's first second on: it stands between them,
-        // a little behind the race's time.
+        // Through the countdown: the race runs, from the start all machines took.
+        for (int i = 0; i < 1200 && race.raceTime <= 0.0f; ++i)
+            root.tick(1.0f / 30.0f);
+        ASSERT_GT(race.raceTime, 0.0f);
+        // States of its machine from here on, by the moment the machines share (the shared
+        // clock since the start): it stands between them, a little behind that moment.
         const VehicleNetworkState first = RaceReplay::stateOf(*away);
-        const float now = race.raceTime;
+        const float now = world->sharedRaceTime();
+        EXPECT_NEAR(now,
+                    session.clock - dynamic_cast<const QvNetworkedActivity*>(world->activity())->startTime,
+                    1e-3f);
         for (int k = 0; k < 20; ++k) {
             VehicleNetworkState s = first;
             s.position.x += 2.0f * float(k);
             s.velocity = engine::Vec3{20.0f, 0.0f, 0.0f, 0.0f};
             world->remoteRacers().add(0, now + 0.1f * float(k), s);
         }
-        // Through the countdown into the race's second second.
-        for (int i = 0; i < 1200 && race.raceTime < 1.2f; ++i)
+        for (int i = 0; i < 1200 && world->sharedRaceTime() < now + 1.2f; ++i)
             root.tick(1.0f / 30.0f);
-        ASSERT_GE(race.raceTime, 1.2f);
+        ASSERT_GE(world->sharedRaceTime(), now + 1.2f);
         VehicleNetworkState shown;
-        ASSERT_TRUE(world->remoteRacers().shownAt(0, race.raceTime, shown));
+        const float shared = world->sharedRaceTime();
+        ASSERT_TRUE(world->remoteRacers().shownAt(0, shared, shown));
         const VehicleNetworkState here = RaceReplay::stateOf(*away);
         EXPECT_NEAR(here.position.x, shown.position.x, 0.1f);
         EXPECT_NEAR(here.position.z, shown.position.z, 0.1f);
-        EXPECT_NEAR(here.position.x - first.position.x, 20.0f * (race.raceTime - now - RemoteRacers::Delay),
-                    0.2f)
+        EXPECT_NEAR(here.position.x - first.position.x, 20.0f * (shared - now - RemoteRacers::Delay), 0.2f)
             << "between the states it was sent";
         world->detach();
         world->release();

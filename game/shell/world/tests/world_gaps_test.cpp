@@ -59,9 +59,9 @@ TEST_F(WorldGaps, TheValleysTriggerMakesItsGapAndTheArenaHasNone) {
     ASSERT_NE(world->gaps(), nullptr);
     const std::vector<QvGap*> gaps = world->gaps()->gaps();
     ASSERT_EQ(gaps.size(), 1u);
-    EXPECT_EQ(gaps[0]->gapName, "Valley_Ramp_Gap");
-    EXPECT_FLOAT_EQ(gaps[0]->gapDistance, 40.0f);
-    EXPECT_EQ(gaps[0]->pointValue, 10000);
+    EXPECT_EQ(gaps[0]->gapName, "Ramp Gap");
+    EXPECT_FLOAT_EQ(gaps[0]->gapDistance, 10.0f);
+    EXPECT_EQ(gaps[0]->pointValue, 2500);
     EXPECT_EQ(world->gaps()->gapPlayerCount(), 2);
     EXPECT_EQ(QvGapWorld::current, nullptr) << "only while the level loads";
     world->detach();
@@ -88,8 +88,8 @@ TEST_F(WorldGaps, AJumpThatClearsTheGapCountsForTheRacer) {
     };
     const Case cases[] = {
         {"a car passes the gap by", 4, true, 60.0f, 0},   {"an aircraft passes it by", 2, true, 60.0f, 0},
-        {"a bike's short jump", 0, true, 30.0f, 0},       {"a bike's jump clear of it", 0, true, 60.0f, 1},
-        {"an ATV's jump clear of it", 1, true, 45.0f, 1}, {"a computer rider's jump", 0, false, 60.0f, 0},
+        {"a bike's short jump", 0, true, 8.0f, 0},        {"a bike's jump clear of it", 0, true, 60.0f, 1},
+        {"an ATV's jump clear of it", 1, true, 12.0f, 1}, {"a computer rider's jump", 0, false, 60.0f, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -100,7 +100,7 @@ TEST_F(WorldGaps, AJumpThatClearsTheGapCountsForTheRacer) {
         jump(v, gap, c.feet);
         EXPECT_EQ(world->gaps()->cleared(&v), c.cleared);
         if (v.racer()) {
-            EXPECT_FLOAT_EQ(v.racer()->score - before, 10000.0f * float(c.cleared));
+            EXPECT_FLOAT_EQ(v.racer()->score - before, float(gap.pointValue * c.cleared));
         }
         // A local rider's landing is checked and lets the gap go; a computer rider's waits on.
         EXPECT_EQ(
@@ -117,6 +117,50 @@ TEST_F(WorldGaps, AJumpThatClearsTheGapCountsForTheRacer) {
     EXPECT_EQ(world->gaps()->cleared(&player), 1);
     world->restartRace();
     EXPECT_EQ(world->gaps()->cleared(&player), 0);
+}
+
+// In a score challenge every vehicle's jump counts, the score being the event's result; the
+// player's vehicle counts when the computer drives it, another racer's never.
+TEST_F(WorldGaps, InAScoreChallengeEveryVehicleOfThePlayerClearsTheGap) {
+    RaceSetup setup;
+    setup.track = "Valley";
+    setup.activity = "HighScore";
+    setup.opponents = 1;
+    std::string why;
+    ASSERT_TRUE(loadWorld(setup, why)) << why;
+    QvGap& gap = *world->gaps()->gaps().at(0);
+    QvVehicle& player = *world->vehicles().at(0);
+    QvVehicle& other = *world->vehicles().at(1);
+    const struct {
+        int vehicleType, playerType;
+        bool own;
+        float feet;
+        int cleared;
+    } cases[] = {
+        {4, QvVehicle::PlayerLocal, true, 60.0f, 1}, {2, QvVehicle::PlayerLocal, true, 60.0f, 1},
+        {0, QvVehicle::PlayerLocal, true, 60.0f, 1}, {4, QvVehicle::PlayerComputer, true, 60.0f, 1},
+        {4, QvVehicle::PlayerLocal, true, 8.0f, 0},  {4, QvVehicle::PlayerComputer, false, 60.0f, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.vehicleType << " " << c.playerType << " " << c.own << " " << c.feet);
+        world->gaps()->resetCounts();
+        QvVehicle& v = c.own ? player : other;
+        v.vehicleType = c.vehicleType;
+        const std::int32_t base = v.basePlayerType;
+        v.basePlayerType = c.playerType;
+        ASSERT_NE(v.racer(), nullptr);
+        // The computer driving the player's vehicle marks its racer as none of the player's.
+        const std::uint32_t flags = v.racer()->flags;
+        if (c.playerType == QvVehicle::PlayerComputer)
+            v.racer()->flags &= ~engine::RacerRecord::FlagLocalPlayer;
+        const float before = v.racer()->score;
+        jump(v, gap, c.feet);
+        v.basePlayerType = base;
+        v.racer()->flags = flags;
+        EXPECT_EQ(world->gaps()->cleared(&v), c.cleared);
+        EXPECT_FLOAT_EQ(v.racer()->score - before, float(gap.pointValue * c.cleared));
+    }
 }
 
 // The HUD asks whether a gap's rider or a start zone's visitor is the player's: each rider is

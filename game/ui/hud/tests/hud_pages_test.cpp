@@ -481,6 +481,35 @@ TEST_F(InGamePages, PreferencesHideTheirOverlaysAndStuntScoresShowOnlyForBikesAn
     p->detachPlayer();
 }
 
+// A race shows its stunt score to a bike or an ATV only; a score challenge, whose score is its
+// result, to every vehicle (a car's gaps score there); the preference hides it anyway.
+TEST_F(InGamePages, TheStuntScoreShowsInAScoreChallengeOnEveryVehicleAndInARaceOnABikeOrAtv) {
+    const struct {
+        const char* page;
+        int activity;
+    } pages[] = {
+        {"Activity Race", ActivityNational},          {"Activity Waypoint", ActivityOpenClassWaypoint},
+        {"Activity HSC", ActivityHighScoreChallenge}, {"Activity HSC", ActivityComboChallenge},
+        {"Activity HSC", ActivityBigAirChallenge},    {"Activity FTL", ActivityFollowTheLeader}};
+    for (const auto& pg : pages)
+        for (const int vehicleType : {0, 1, 2, 4, 9, -1})
+            for (const bool preferred : {true, false}) {
+                SCOPED_TRACE(testing::Message()
+                             << pg.page << " " << pg.activity << " " << vehicleType << " " << preferred);
+                QvPageActivity* p = page(pg.page);
+                p->preferences.set("StuntScore", preferred);
+                QvHudRaceLink l = race.link(pg.activity, 0, 1);
+                l.vehicleType = vehicleType;
+                p->attachPlayer(l, 0);
+                ticks(1);
+                const bool challenge = pg.activity >= ActivityHighScoreChallenge;
+                EXPECT_EQ(layerShown("OverlayStuntScore"),
+                          preferred && (challenge || vehicleType == 0 || vehicleType == 1));
+                p->detachPlayer();
+                p->preferences.set("StuntScore", true);
+            }
+}
+
 TEST_F(InGamePages, TheStuntDisplayNamesTheCameraAndABonusOnlyOnItsRacersPageOnABikeOrAtv) {
     QvPageActivity* p = page("Activity Race");
     const auto send = [p](int kind, int type, void* data) {

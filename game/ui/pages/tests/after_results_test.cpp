@@ -6,7 +6,10 @@
 #include "engine/core/data/localization.h"
 #include "engine/core/data/param_file.h"
 #include "engine/core/tests/data_test_support.h"
+#include "engine/ui/ui_layer.h"
 #include "engine/ui/ui_list_container.h"
+#include "engine/ui/ui_text_component.h"
+#include "game/shell/profile/qv_championship.h"
 #include "game/ui/tests/race_interface_fixture.h"
 
 #include <gtest/gtest.h>
@@ -22,10 +25,10 @@ public:
     int localPlayerCount() const override { return 1; }
     bool ghostMode(int) const override { return false; }
     bool championshipCurrent() const override { return champ; }
-    bool challengeCurrent() const override { return true; }
+    bool challengeCurrent() const override { return challenge; }
     bool networkGame() const override { return false; }
     int networkMode() const override { return 0; }
-    int championshipStage() const override { return 0; }
+    int championshipStage() const override { return stage; }
     bool supercross() const override { return false; }
     int splitScreenLayout() const override { return 0; }
     void pauseWorld(bool paused) override { worldPaused = paused; }
@@ -34,6 +37,8 @@ public:
     void leaveRace() override { ++leaves; }
     void resetChampionshipWeek() override { ++weekResets; }
     bool champ = false;
+    bool challenge = true;
+    int stage = 0;
     bool worldPaused = false;
     int restarts = 0, leaves = 0, weekResets = 0;
 };
@@ -204,6 +209,139 @@ TEST_F(AfterResults, TheRewardIsToldThenUnlockedAndTheWayOnFollowsTheChampionshi
         EXPECT_EQ(page.nextPage, c.next);
         EXPECT_EQ(clears, c.champ ? 0 : 1) << "outside a championship the challenge is over";
     }
+}
+
+// A season's week after its race, as the front end's season races it (one race, the second
+// moto simulated): the moto's points, the week's totals by points with the player among them,
+// then the player's week, whose accept hands the week to the menus; without them the page
+// that follows is the Part's own by place and week. The week stays the week raced throughout.
+TEST_F(AfterResults, ASeasonsWeekShowsItsMotoItsTotalsAndThePlayersWeekThenHandsItOn) {
+    engine::Localization* texts = ui.findTextTable("INGAME");
+    ASSERT_NE(texts, nullptr);
+    const auto say = [&](const std::string& id) { return std::string(texts->getText(id.c_str())); };
+    const auto line = [&](int n, const char* field) {
+        return say("STR_DYN_STANDINGS_LINE_" + std::to_string(n) + "_" + field);
+    };
+    struct Case {
+        int week;
+        int place; // the player's in the race, 0 first
+    } cases[] = {{1, 0},
+                 {2, 3},
+                 {3, 5},
+                 {4, 3},
+                 {5, 4},
+                 {6, 2},
+                 {7, 3},
+                 {8, 4},
+                 {QvChampionship::Weeks, 3},
+                 {QvChampionship::Weeks, 5}};
+    race.champ = true;
+    race.challenge = false;
+    int failures = 0, advances = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "week " << c.week << " place " << c.place);
+        QvSeasons seasons;
+        QvChampionship& car = seasons.nationalCar;
+        car.startSeason();
+        for (int w = 1; w < c.week; ++w)
+            ASSERT_TRUE(car.bookWeekRace(w % QvChampionship::Seats));
+        ASSERT_TRUE(car.collectWeekRace(c.place, {}));
+        QvChampionship::setCurrentChampionship(&car);
+        race.stage = car.phase;
+        // The race's six by place, each the season's rider of that place in the moto raced.
+        activity.racers.clear();
+        for (int p = 0; p < QvChampionship::Seats; ++p) {
+            QvResultsRacer r;
+            r.name = "Racer " + std::to_string(p);
+            r.totalTime = 100.0f + float(p);
+            r.finished = true;
+            r.localHuman = p == c.place;
+            for (int k = 0; k < car.riderCount(); ++k)
+                if (car.rider(k).rounds[std::size_t(c.week - 1)].moto2Position == p) r.rider = &car.rider(k);
+            activity.racers.push_back(r);
+        }
+        QvPageRaceResults::setResultsActivity(&activity);
+        QvUIActivityRecord record;
+        ui.finishedActivity = &record;
+        ui.popAllPages(0, 0);
+        ui.showResults();
+        ui.tick(1.0f / 30);
+        ASSERT_EQ(top(), QvPageRaceResultsNationalHeat::PageName)
+            << "the season's results, not the plain ones";
+        EXPECT_TRUE(race.worldPaused);
+        EXPECT_EQ(say("STR_DYN_PAGE_TITLE"), say("STR_EVENT_NATIONALS") + " " + say("STR_RESULTS"));
+
+        // The moto's points by place: the best first, the week still the week raced.
+        // Every racer's points of the moto raced: the points table once over the six.
+        const auto points = [](const std::string& cell) {
+            const std::size_t digit = cell.find_first_of("0123456789");
+            return digit == std::string::npos ? -1 : std::stoi(cell.substr(digit));
+        };
+        int moto = 0;
+        for (int n = 1; n <= QvChampionship::Seats; ++n)
+            moto += points(line(n, "STAT_3"));
+        EXPECT_EQ(moto, 40);
+        EXPECT_EQ(line(QvChampionship::Seats + 1, "NAME"), "") << "six riders in a national";
+        EXPECT_EQ(say("STR_DYN_KEY_ACCEPT"), say("STR_KEY_ACCEPT") + ": " + say("STR_PROCEED"));
+        dynamic_cast<QvPage*>(ui.getTopPage(0))->onAccept(nullptr);
+        ui.tick(1.0f / 30);
+        ASSERT_EQ(top(), QvPageRaceResultsNationalsTotal::PageName);
+        EXPECT_EQ(say("STR_DYN_PAGE_TITLE"), say("STR_EVENT_NATIONALS") + " " + say("STR_RESULTS"))
+            << "the season's, whatever the track's event";
+        // Both motos' points and the week's, the most first; the player's among them.
+        int playerLine = 0;
+        for (int n = 1; n <= QvChampionship::Seats; ++n) {
+            SCOPED_TRACE(n);
+            const int total = std::stoi(line(n, "STAT_3"));
+            EXPECT_EQ(std::stoi(line(n, "STAT_1")) + std::stoi(line(n, "STAT_2")), total);
+            if (n > 1) {
+                EXPECT_GE(std::stoi(line(n - 1, "STAT_3")), total);
+            }
+            if (line(n, "NAME") == car.displayName(*car.player())) playerLine = n;
+        }
+        ASSERT_GT(playerLine, 0);
+        EXPECT_EQ(say("STR_DYN_KEY_BACK"), say("STR_KEY_BACK") + ": " + say("STR_BACK"));
+        dynamic_cast<QvPage*>(ui.getTopPage(0))->onAccept(nullptr);
+        ui.tick(1.0f / 30);
+        ASSERT_EQ(top(), QvPlayerResultsChamp::PageName);
+        auto* week = dynamic_cast<QvPlayerResultsChamp*>(ui.getTopPage(0));
+        ASSERT_NE(week, nullptr);
+        const auto* lines = dynamic_cast<const engine::UIMultiLineTextComponent*>(
+            ui.findLayer("ChampWeek")->findComponent("Reward Text"));
+        ASSERT_NE(lines, nullptr);
+        std::string shown;
+        for (int i = 0; i < lines->linesUsed(); ++i)
+            shown += std::string(lines->lineAt(i).text()) + "\n";
+        EXPECT_EQ(shown.find(say("STR_PLAYER_RESULTS_YOU_PLACED")), 0u) << shown;
+        EXPECT_NE(shown.find(say("STR_PLAYER_RESULTS_STUNT_POINTS")), std::string::npos) << shown;
+        // The week's place is the player's line of the totals: fourth advances but in the last
+        // week, fifth and sixth fail.
+        EXPECT_EQ(week->week.place + 1, playerLine);
+        const bool failed = week->week.place >= 4,
+                   advanced = week->week.place == 3 && c.week < QvChampionship::Weeks;
+        EXPECT_EQ(shown.find(say("STR_PLAYER_RESULTS_FAILED")) != std::string::npos, failed) << shown;
+        EXPECT_EQ(shown.find(say("STR_PLAYER_RESULTS_ADVANCED")) != std::string::npos, advanced) << shown;
+        failures += failed;
+        advances += advanced;
+        EXPECT_EQ(car.week, c.week);
+        week->chooseNextPage();
+        EXPECT_EQ(week->nextPage, failed                            ? "Champ Failed"
+                                  : c.week == QvChampionship::Weeks ? "Final Champ Week"
+                                                                    : "Champ Next Week");
+
+        // Where the menus race the next week, accept gives the week to them, and no page follows.
+        int handed = 0;
+        week->weekDone = [&handed] { ++handed; };
+        week->onAccept(nullptr);
+        ui.tick(1.0f / 30);
+        EXPECT_EQ(handed, 1);
+        EXPECT_EQ(top(), QvPlayerResultsChamp::PageName);
+        week->weekDone = nullptr;
+        ui.finishedActivity = nullptr;
+        QvChampionship::setCurrentChampionship(nullptr);
+    }
+    EXPECT_GT(failures, 0) << "the cases reach a failed week";
+    EXPECT_GT(advances, 0) << "and a fourth place that advances";
 }
 
 } // namespace

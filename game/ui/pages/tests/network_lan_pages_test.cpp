@@ -2,6 +2,7 @@
 // popup hosts, the client's game list finds the game and its join popup joins it, and both
 // lobbies show both players.
 #include "engine/core/tests/data_test_support.h"
+#include "game/shell/activities/activity_types.h"
 #include "game/ui/pages/qv_pages_network_game_list.h"
 #include "game/ui/pages/qv_pages_network_lobby.h"
 #include "game/ui/pages/qv_pages_network_manager_port.h"
@@ -74,6 +75,8 @@ TEST_F(LanPages, AGameIsHostedFoundAndJoinedThroughThePages) {
     Machine& host = add("Host");
     Machine& guest = add("Guest");
 
+    // A nationals race (the valley's): the game tells its event by its activity.
+    host.port->activityType = ActivityNational;
     open(host, "Lan Main");
     open(host, "Popup Network Host Game");
     run(1.0f);
@@ -91,6 +94,7 @@ TEST_F(LanPages, AGameIsHostedFoundAndJoinedThroughThePages) {
     ASSERT_EQ(games->entryCount(), 1);
     EXPECT_EQ(qvAttributeText(games->entry(0).attributes, "hostname"), "Host");
     EXPECT_FALSE(games->entry(0).locked);
+    EXPECT_EQ(qvAttributeNumber(games->entry(0).attributes, "eventtype", -1), int(EventNationals));
 
     setQvNetPagePort(guest.port.get());
     games->chooseNextPage();
@@ -111,6 +115,12 @@ TEST_F(LanPages, AGameIsHostedFoundAndJoinedThroughThePages) {
     }
     EXPECT_EQ(seenByHost, (std::vector<std::string>{"Host", "Guest"}));
     EXPECT_EQ(seenByGuest, (std::vector<std::string>{"Host", "Guest"}));
+    // Both lobbies name the event the host chose, not the first of the table.
+    for (Machine* m : {&host, &guest}) {
+        const std::vector<QvLobbyLine> lines = qvLobbyLines(m->port->lobbyGame());
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[1].textId, "STR_EVENT_NATIONALS") << (m == &host ? "host" : "guest");
+    }
 
     // The players met: each sees the other, in the game; once the guest leaves, the host still
     // lists it, as one who left (the player list's history).

@@ -2,8 +2,11 @@
 
 #include "engine/ui/ui_layer.h"
 #include "engine/ui/ui_list_container.h"
+#include "game/shell/profile/qv_championship.h"
 #include "game/shell/qv_settings.h"
+#include "game/shell/world/qv_world.h"
 #include "game/ui/pages/qv_pages_services.h"
+#include "game/ui/pause/qv_pause_race.h"
 #include "game/ui/pause/tests/pause_fixture.h"
 #include "game/ui/widgets/qv_ui_small_widgets.h"
 #include "game/ui/widgets/qv_ui_toggles.h"
@@ -209,6 +212,32 @@ TEST_F(PauseActivity, BackWithNoPageBeforeItResumesTheRace) {
         }
         expectResumed();
     }
+}
+
+// The race of a season's week as the pages see it: a championship's, at the season's stage,
+// once its race is collected; and a week booked is never raced again from the grid (its race
+// again would be a week not booked): the race is left for the menus instead.
+TEST(WorldPauseRace, ASeasonsWeekIsTheChampionshipsAndItsBookedRaceIsNotRunAgain) {
+    QvWorld world;
+    QvWorldPauseRace race(world, nullptr);
+    int restarts = 0;
+    race.onRestart = [&restarts] { ++restarts; };
+    EXPECT_FALSE(race.championshipCurrent());
+    EXPECT_EQ(race.championshipStage(), 0);
+    QvSeasons seasons;
+    for (QvChampionship* season : {&seasons.nationalCar, &seasons.supercrossMx}) {
+        SCOPED_TRACE(season->type);
+        season->startSeason();
+        season->phase = QvChampionship::Race2;
+        race.season = season;
+        EXPECT_TRUE(race.championshipCurrent());
+        EXPECT_EQ(race.championshipStage(), QvChampionship::Race2);
+        EXPECT_EQ(race.supercross(), season->type == QvChampionship::SuperCross);
+    }
+    race.weekBooked = true;
+    race.restartActivity();
+    EXPECT_EQ(restarts, 0) << "the booked week's race is not run again";
+    EXPECT_EQ(world.racesFinished(), 0) << "the world is not started again";
 }
 
 } // namespace

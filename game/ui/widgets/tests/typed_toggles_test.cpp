@@ -137,6 +137,7 @@ TEST_F(TrackToggles, TheEventsTracksAreTheOnesWithItsActivities) {
         {EventNationals, {"VALLEY"}},
         {EventSupercross, {"ARENA"}},
         {EventWaypoint, {"VALLEY"}},
+        {EventHighScoreChallenge, {"VALLEY"}},
         {EventShortTrack, {}},
         {EventBigAir, {}},
         {EventNone, {}},
@@ -162,7 +163,8 @@ TEST_F(TrackToggles, TheEventsTracksAreTheOnesWithItsActivities) {
     e->refreshAvailable(0, &tracks);
     for (int event = 0; event < EventNone; ++event)
         EXPECT_EQ(e->isOptionEnabled(event), event == EventSupercross || event == EventNationals ||
-                                                 event == EventWaypoint || event == EventFreeRide)
+                                                 event == EventWaypoint || event == EventFreeRide ||
+                                                 event == EventHighScoreChallenge)
             << event;
     EXPECT_TRUE(rowSelectable());
 }
