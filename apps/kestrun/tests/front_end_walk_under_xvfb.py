@@ -77,6 +77,8 @@ LAN_HOST, LAN_SEARCH = 1, 3
 
 visited = []
 # What some pages must show of their own content (the texts are the tables').
+# The pages whose panel slides in before they take their keys.
+SLIDING = {'Options', 'Extras', 'Profile', 'Multiplayer Type', 'Quick Race'}
 SHOWN = {'Game Statistics': ['General', 'Time played', 'Distance driven'],
          'Hall of Fame': ['BEST LAP TIME', '1. WWW', '--:--:--.--']}
 
@@ -158,11 +160,15 @@ class Walk:
               (page, ' by the mouse' if self.mouse else ' by the pad' if use_pad else '', *s.report))
         return s
 
-    # From the page on top to the one its action leads to.
+    # From the page on top to the one its action leads to; a page whose panel slides in takes
+    # its keys once the panel rests.
     def go(self, page, action, name):
-        since = told('the page %s shows: ' % page)
+        since, ready = told('the page %s shows: ' % page), told('the page %s takes its keys' % page)
         action()
-        return self.arrive(page, since, name)
+        s = self.arrive(page, since, name)
+        if page in SLIDING:
+            wait_for('the page %s takes its keys' % page, 20, count=ready + 1)
+        return s
 
     def back(self, page, name):
         if self.mouse:

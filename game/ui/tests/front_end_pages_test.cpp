@@ -376,6 +376,73 @@ TEST_F(FrontEnd, EveryPageRowOpensItsPageAndBackComesBackToTheMenuAsItWas) {
         EXPECT_EQ(QvPageMainMenu::pageOfRow(row), nullptr);
 }
 
+// The sub-menus stand on the content's sliding panel: it slides in showing the rows one after
+// another, the page takes no key until it rests, and Back lets the page go only once the panel
+// has slid out again. The main menu's own movie is no such panel.
+TEST_F(FrontEnd, TheSubMenusPanelSlidesInRowByRowAndThePageLeavesOnlyOnceItHasSlidOut) {
+    struct Case {
+        int row;
+        const char* page;
+    };
+    const Case cases[] = {{QvPageMainMenu::RowMultiplayer, "Multiplayer Type"},
+                          {QvPageMainMenu::RowProfile, "Profile"},
+                          {QvPageMainMenu::RowOptions, "Options"},
+                          {QvPageMainMenu::RowExtras, "Extras"}};
+    openMenu();
+    EXPECT_FALSE(QvMoviePage::movieReports(
+        dynamic_cast<engine::UIFlashComponent*>(ui.findLayer("MainMenu")->findComponent("MenuMovie"))));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        menu().selectRow(c.row);
+        press(engine::UICodeAccept);
+        for (int i = 0; i < 30 && top() != c.page; ++i)
+            ticks(1);
+        ASSERT_EQ(top(), c.page);
+        auto* page = dynamic_cast<QvBasicMenuPage*>(ui.getTopPage(0));
+        ASSERT_NE(page, nullptr);
+        ASSERT_NE(page->movie(), nullptr) << "the panel of the content";
+        engine::UIListContainer* rows = page->menuList();
+        ASSERT_NE(rows, nullptr);
+        const auto shownRows = [rows] {
+            int n = 0;
+            for (int i = 0; i < rows->childCount(); ++i)
+                n += rows->getChild(i)->isVisibleInTree() ? 1 : 0;
+            return n;
+        };
+        const int all = rows->childCount();
+        EXPECT_LT(shownRows(), all) << "rows still to come";
+        EXPECT_EQ(page->waitingFor(), 1);
+        press(engine::UICodeDown); // taken by nobody while the panel slides
+        EXPECT_EQ(page->getSelectedIndex(), 0);
+        int frames = 0, before = shownRows();
+        while (page->waitingFor() == 1 && frames < 30) {
+            ticks(1);
+            ++frames;
+            EXPECT_GE(shownRows(), before) << "rows only come";
+            before = shownRows();
+        }
+        EXPECT_EQ(page->waitingFor(), 0);
+        EXPECT_LE(frames, 10) << "a third of a second";
+        EXPECT_EQ(page->inputEnabled, 1);
+        EXPECT_EQ(shownRows(), all);
+        ui::SWFVariable done;
+        ASSERT_TRUE(page->movie()->getVariable("AnimOnDone", &done));
+        EXPECT_EQ(QvMoviePage::variableValue(done), 1.0);
+
+        press(engine::UICodeBack);
+        EXPECT_EQ(top(), c.page) << "the panel slides out first";
+        EXPECT_EQ(page->waitingFor(), 2);
+        for (frames = 0; top() == c.page && frames < 30; ++frames)
+            ticks(1);
+        EXPECT_LE(frames, 6);
+        ASSERT_TRUE(page->movie()->getVariable("AnimOffDone", &done));
+        EXPECT_EQ(QvMoviePage::variableValue(done), 1.0);
+        EXPECT_EQ(shownRows(), 0) << "every row left with the panel";
+        untilTop(QvPageMainMenu::PageName, 20);
+        ASSERT_EQ(top(), QvPageMainMenu::PageName);
+    }
+}
+
 // The hubs of the options and the extras lead to each of their pages and back to themselves
 // on the row left, by the keys and by the mouse (a row pointed at is chosen, a click on it
 // opens it, a click on the Back key goes back); Back on a hub returns to the main menu.
