@@ -27,6 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (online::readPlayerStats(m, p) && (p.wins > p.races || p.holeShots > p.races)) std::abort();
         std::vector<online::FriendEntry> friends;
         online::readFriends(m, friends);
+        std::vector<online::Invitation> invitations;
+        if (online::readInvitations(m, invitations))
+            for (const online::Invitation& i : invitations)
+                if (i.text.empty() || i.text.size() > 64) std::abort();
     }
     online::GameFilter f;
     const std::string text(reinterpret_cast<const char*>(data), size);

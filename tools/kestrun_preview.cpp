@@ -9,7 +9,6 @@
 // menus' backgrounds (content/ui/backgrounds.txt), the sets it names of this track are drawn
 // into the same archive, each the whole frame from its camera. Without a display,
 // SDL_VIDEODRIVER=offscreen draws on the software renderer.
-#include "engine/core/data/pak_file_system.h"
 #include "engine/core/data/param_file.h"
 #include "engine/pc/render_device.h"
 #include "engine/pc/xbox_camera.h"
@@ -18,20 +17,17 @@
 #include "game/shell/qv_game.h"
 #include "game/shell/world/track_view.h"
 #include "platform/gfx/device.h"
-#include "platform/os/trace.h"
-#include "platform/os/window.h"
 #include "tools/content_build/content_build.h"
 #include "tools/content_build/preview_content.h"
+#include "tools/content_build/tool_game.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <string>
-#include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -43,24 +39,11 @@ constexpr float MaxPreviewFov = 60.0f;
 constexpr int SettleFrames = 4;
 constexpr float LookDownShare = 0.5f;
 
-// Ends at once: a game half started leaves the driver's threads, which outlive static
-// destructors, running.
-[[noreturn]] void end(int code) {
-    std::fflush(nullptr);
-    std::_Exit(code);
-}
+constexpr const char* Tool = "kestrun-preview";
 
 int fail(const std::string& reason) {
-    std::fprintf(stderr, "kestrun-preview: %s\n", reason.c_str());
-    end(1);
+    content::failTool(Tool, reason);
 }
-
-// The game, started on the track past the menus; kept to the end of the process, since the
-// driver's threads outlive static destructors.
-struct PreviewGame {
-    std::unique_ptr<engine::PakFileSystem> paks;
-    std::unique_ptr<game::QvGame> game;
-};
 
 bool readCameras(const std::string& track, engine::ReplayCameraFile& out, std::string& error) {
     engine::ParamFile file;
@@ -89,33 +72,15 @@ int main(int argc, char** argv) {
         argc == 5 ? std::filesystem::absolute(argv[4]).string() : std::string();
     const std::string track = argv[2];
     const std::filesystem::path out = std::filesystem::absolute(argv[3]);
-    platform::setTraceSink([](platform::TraceLevel level, std::string_view area, std::string_view text) {
-        if (level == platform::TraceLevel::Error)
-            std::fprintf(stderr, "%.*s: %.*s\n", int(area.size()), area.data(), int(text.size()),
-                         text.data());
-    });
-    std::error_code ec;
-    std::filesystem::current_path(argv[1], ec);
-    if (ec) return fail(std::string("there is no game folder ") + argv[1]);
-
-    auto* g = new PreviewGame;
-    g->paks = std::make_unique<engine::PakFileSystem>();
-    if (!g->paks->scanFolder("data")) return fail("the game folder holds no data folder");
-    g->game = std::make_unique<game::QvGame>();
-    game::QvGame& qv = *g->game;
-    qv.race.track = track;
-    qv.raceFromCommandLine = true;
-    if (!qv.preInit() || !qv.initControls(nullptr)) return fail("the game does not start");
-    platform::WindowDesc desc;
-    desc.title = "kestrun-preview";
-    desc.width = 2 * content::PreviewWidth;
-    desc.height = 2 * content::PreviewHeight;
-    desc.fullScreen = false;
-    platform::Window* window = platform::createGameWindow(desc);
-    if (!window) return fail("no window (without a display, set SDL_VIDEODRIVER=offscreen)");
-    qv.window = window;
+    content::ToolGameStart start;
+    start.tool = Tool;
+    start.folder = argv[1];
+    start.track = track;
+    start.width = 2 * content::PreviewWidth;
+    start.height = 2 * content::PreviewHeight;
+    start.resolution = FrameResolution640x480;
+    game::QvGame& qv = content::startToolGame(start);
     std::string error;
-    if (!qv.init(error, window, FrameResolution640x480)) return fail("the game does not start: " + error);
     for (int turn = 0; !qv.trackView() && turn < 300; ++turn)
         if (!qv.runFrame()) break;
     game::TrackView* view = qv.trackView();
@@ -204,7 +169,8 @@ int main(int argc, char** argv) {
         file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
         if (!file) return fail("cannot write " + part.string());
     }
+    std::error_code ec;
     std::filesystem::rename(part, out, ec);
     if (ec) return fail("cannot write " + out.string());
-    end(0);
+    content::endTool(0);
 }

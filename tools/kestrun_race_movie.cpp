@@ -7,25 +7,21 @@
 // The game folder holds the data folder the content build made; the race runs in fixed steps
 // (the same race at every build) and each frame of the movie is a frame the game drew. Without
 // a display, SDL_VIDEODRIVER=offscreen draws on the software renderer.
-#include "engine/core/data/pak_file_system.h"
 #include "engine/pc/render_device.h"
 #include "game/shell/qv_game.h"
 #include "platform/gfx/device.h"
-#include "platform/os/trace.h"
-#include "platform/os/window.h"
 #include "tools/content_build/movie_writer.h"
 #include "tools/content_build/sound_recipe.h"
 #include "tools/content_build/sound_synth.h"
+#include "tools/content_build/tool_game.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <sstream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace {
@@ -43,16 +39,10 @@ constexpr std::uint32_t DefaultSeed = 11;
 // The tune fades out over the movie's last seconds.
 constexpr double FadeSeconds = 2.0;
 
-// Ends at once: a game half started leaves the driver's threads, which outlive static
-// destructors, running.
-[[noreturn]] void end(int code) {
-    std::fflush(nullptr);
-    std::_Exit(code);
-}
+constexpr const char* Tool = "kestrun-race-movie";
 
 [[noreturn]] void fail(const std::string& reason) {
-    std::fprintf(stderr, "kestrun-race-movie: %s\n", reason.c_str());
-    end(1);
+    content::failTool(Tool, reason);
 }
 
 // The tune of the music source by its name, repeated to the movie's length and faded out.
@@ -134,41 +124,30 @@ int main(int argc, char** argv) {
     layout.sound = tune(argv[3], argv[4], options.seconds, layout.sampleRate);
     layout.channels = 1;
 
-    platform::setTraceSink([](platform::TraceLevel level, std::string_view area, std::string_view text) {
-        if (level == platform::TraceLevel::Error)
-            std::fprintf(stderr, "%.*s: %.*s\n", int(area.size()), area.data(), int(text.size()),
-                         text.data());
-    });
-    std::error_code ec;
-    std::filesystem::current_path(argv[1], ec);
-    if (ec) fail(std::string("there is no game folder ") + argv[1]);
-
-    // Kept to the end of the process: the driver's threads outlive static destructors.
-    auto* paks = new engine::PakFileSystem;
-    if (!paks->scanFolder("data")) fail("the game folder holds no data folder");
-    auto* qv = new game::QvGame;
-    qv->race.track = track;
-    qv->raceFromCommandLine = true;
-    qv->race.computerDrivesPlayer = true;
-    if (!options.vehicle.empty()) {
-        if (!game::findVehicleKind(options.vehicle)) fail("there is no vehicle " + options.vehicle);
-        qv->race.vehicle = options.vehicle;
-    }
-    qv->race.activity = options.activity;
-    qv->timeLapse = StepsPerFrame;
-    qv->seeded = true;
-    qv->seed = options.seed;
-    if (!qv->preInit() || !qv->initControls(nullptr)) fail("the game does not start");
-    platform::WindowDesc desc;
-    desc.title = "kestrun-race-movie";
-    desc.width = Width;
-    desc.height = Height;
-    desc.fullScreen = false;
-    platform::Window* window = platform::createGameWindow(desc);
-    if (!window) fail("no window (without a display, set SDL_VIDEODRIVER=offscreen)");
-    qv->window = window;
+    content::ToolGameStart start;
+    start.tool = Tool;
+    start.folder = argv[1];
+    start.track = track;
+    start.width = Width;
+    start.height = Height;
+    start.resolution = FrameResolution640x480;
+    start.setUp = [&options](game::QvGame& qv, std::string& reason) {
+        qv.race.computerDrivesPlayer = true;
+        if (!options.vehicle.empty()) {
+            if (!game::findVehicleKind(options.vehicle)) {
+                reason = "there is no vehicle " + options.vehicle;
+                return false;
+            }
+            qv.race.vehicle = options.vehicle;
+        }
+        qv.race.activity = options.activity;
+        qv.timeLapse = StepsPerFrame;
+        qv.seeded = true;
+        qv.seed = options.seed;
+        return true;
+    };
+    game::QvGame& qv = content::startToolGame(start);
     std::string error;
-    if (!qv->init(error, window, FrameResolution640x480)) fail("the game does not start: " + error);
 
     // The race's frames as they are drawn, past the countdown, straight into the movie.
     content::MovieWriter movie;
@@ -176,7 +155,7 @@ int main(int argc, char** argv) {
     int seen = 0, written = 0;
     std::string frameError;
     std::vector<std::uint8_t> picture(std::size_t(Width) * Height * 4);
-    qv->raceFrameDrawn = [&](platform::Surface& surface) {
+    qv.raceFrameDrawn = [&](platform::Surface& surface) {
         if (seen++ < SkippedFrames || written >= layout.frames || !frameError.empty()) return;
         if (platform::Device* device = pc::renderDevice()) device->finish();
         if (surface.width() != std::uint32_t(Width) || surface.height() != std::uint32_t(Height)) {
@@ -198,11 +177,11 @@ int main(int argc, char** argv) {
     };
     // Enough turns for the load and the movie; a race that ends first leaves it short.
     for (int turn = 0; written < layout.frames && frameError.empty() && turn < 20000; ++turn)
-        if (!qv->runFrame()) break;
+        if (!qv.runFrame()) break;
     if (!frameError.empty()) fail(frameError);
     if (written < layout.frames)
         fail("the race on " + track + " gave " + std::to_string(written) + " frames of " +
              std::to_string(layout.frames));
     if (!movie.finish(&error)) fail(error);
-    end(0);
+    content::endTool(0);
 }

@@ -72,7 +72,8 @@ std::unique_ptr<platform::ScriptedPad> testPad() {
 }
 
 // Another, for the pictures of the pages: KESTRUN_TEST_PAGES="Page|Page..." has the front end
-// show each page in turn, the next once the file KESTRUN_TEST_PAGES_STEP is there.
+// show each page in turn, the next once the file KESTRUN_TEST_PAGES_STEP is there; "Page@n"
+// holds the page's clock after n ticks of a thirtieth of a second (a page mid-animation).
 std::unique_ptr<game::QvGameUI> makeUI(game::QvGame& game) {
     std::unique_ptr<game::QvGameUI> ui = game::QvUI::make(game);
     const char* pages = std::getenv("KESTRUN_TEST_PAGES");

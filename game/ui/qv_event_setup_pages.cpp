@@ -85,10 +85,7 @@ std::string textOf(QvUIManager& ui, const char* id) {
 // The selected row lit whole, its name and its value; the bar told again when the row moves.
 void lightRows(engine::UIListContainer* list, int& barRow, QvBasicMenuPage& page) {
     if (!list) return;
-    const int selected = list->selectedIndex();
-    for (int i = 0; i < list->childCount(); ++i)
-        if (auto* row = dynamic_cast<engine::UIContainer*>(list->getChild(i)))
-            row->setSelectedAll(i == selected ? 1 : 0);
+    const int selected = QvOptionPage::lightSelectedRow(*list);
     if (selected != barRow) {
         barRow = selected;
         page.updateNavigationBar();

@@ -13,6 +13,7 @@
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/layers/qv_background_layers.h"
 #include "game/ui/layers/qv_navigation_layer.h"
+#include "game/ui/pages/qv_pages_boot.h"
 #include "game/ui/pages/qv_pages_services.h"
 #include "platform/os/trace.h"
 
@@ -241,6 +242,7 @@ bool QvPageMainMenu::hasRows() const {
 
 void QvPageMainMenu::activate() {
     QvInputPage::activate();
+    qvEnablePads(qvPagesServices().controls);
     leaving_ = -1;
     hoverRow_ = -1;
     if (QvMenuSource* s = source()) choice_ = fitMenuChoice(*s, keepChoice_ ? choice_ : s->lastChoice());

@@ -223,7 +223,7 @@ private:
 // The vehicle's customization: the machine of the main menu's choice on its stand, turning.
 // Left and right on "Model" step among the machines the choice's activity takes (our machines
 // have one colour each, so Y has none to step to); accept keeps the machine in the menu's
-// choice, which the next race takes, back drops it.
+// choice, which the next race takes, back drops it. "Rider" opens the rider's page.
 class QvCustomizeVehicle : public QvBasicMenuPage {
 public:
     static constexpr const char* PageName = QvPageMainMenu::VehiclePage;
@@ -231,7 +231,8 @@ public:
     void beginShow() override;
     void onLeftRight(engine::UIInputEvent* event, int left) override;
     void saveSettings() override;
-    void chooseNextPage() override { nextPage = "Back"; }
+    // The rider's row opens the rider's customization; accept goes back to the menu.
+    void chooseNextPage() override { nextPage = isSelectedItem("Rider") ? "Customize Rider" : "Back"; }
     void updateNavigationBar() override;
     // The selected row lights up whole, its name and its value.
     void update(float dt) override;

@@ -3,6 +3,7 @@
 #include "game/shell/qv_frame_states.h"
 #include "game/shell/qv_game.h"
 #include "game/shell/race_setup.h"
+#include "game/ui/pages/qv_pages_network_friends.h"
 #include "game/ui/pages/qv_pages_network_manager_port.h"
 #include "game/ui/pages/qv_pages_online_service.h"
 #include "game/ui/qv_lan_race.h"
@@ -231,6 +232,7 @@ public:
         friendsMade_ = listOpen_ = false;
         friends_.clear();
         locations_.clear();
+        pendingBits_ = 0;
     }
     bool friendListOpen() const override { return listOpen_; }
     void requestFriendList() override {
@@ -250,18 +252,90 @@ public:
                         friends_.push_back(QvPortOnlineService::friendOf(row));
                         locations_.push_back(row.text);
                     }
-                listOpen_ = true;
-                platform::trace(platform::TraceLevel::Info, "Net", "the friend list: %zu friends",
-                                friends_.size());
-                tell(QvNetEventFriendListReceived, nullptr);
+                requestInvitations(true);
             });
     }
+    // Invitations to and from the player, asked with the list and every few seconds while
+    // signed in: each marks its friend's row (an inviter not on the list is added for it, its
+    // game located by the invitation), and one to the player lights the hub's mark.
+    static constexpr float InvitationPollSeconds = 10.0f;
+    void tick(float seconds) {
+        if (!friendsMade_ || !signedIn() || !std::isfinite(seconds) || seconds <= 0) return;
+        if ((sinceInvitations_ += seconds) < InvitationPollSeconds) return;
+        sinceInvitations_ = 0;
+        requestInvitations(false);
+    }
+    std::uint32_t pendingInvitationBits() const override { return pendingBits_; }
+    void requestInvitations(bool withList) {
+        parts_.online->invitations([this, withList, alive = alive_](
+                                       online::Status status, const std::vector<online::Invitation>& list) {
+            if (!*alive) return;
+            if (status == online::Status::Ok)
+                markInvitations(list);
+            else
+                platform::trace(platform::TraceLevel::Warning, "Net",
+                                "the online service refused the invitations (status %d)", int(status));
+            if (!withList) return;
+            listOpen_ = true;
+            platform::trace(platform::TraceLevel::Info, "Net", "the friend list: %zu friends",
+                            friends_.size());
+            tell(QvNetEventFriendListReceived, nullptr);
+        });
+    }
+    void markInvitations(const std::vector<online::Invitation>& list) {
+        for (QvFriend& f : friends_)
+            f.flags &= ~std::uint32_t(QvFriendInvitingUs | QvFriendInvitedByUs);
+        std::uint32_t bits = 0;
+        for (const online::Invitation& i : list) {
+            std::size_t at = 0;
+            while (at < friends_.size() && friends_[at].name != i.name)
+                ++at;
+            if (at == friends_.size()) {
+                if (i.sent || friends_.size() >= QvPortOnlineService::MaxFriends) continue;
+                friends_.push_back(QvFriend{i.name, 0, {}});
+                locations_.push_back(i.text);
+            }
+            friends_[at].flags |=
+                i.sent ? std::uint32_t(QvFriendInvitedByUs) : std::uint32_t(QvFriendInvitingUs);
+            if (!i.sent) {
+                locations_[at] = i.text;
+                bits |= 0x100u;
+            }
+        }
+        if (bits == pendingBits_) return;
+        pendingBits_ = bits;
+        platform::trace(platform::TraceLevel::Info, "Net", "invitations to the player: %s",
+                        bits ? "one or more" : "none");
+        tell(QvNetEventInvitations, nullptr);
+    }
     std::vector<QvFriend> friendList() const override { return friends_; }
-    // Our service keeps friends one way, by name: a friend is added or taken off; it has no
-    // requests or invitations to answer.
+    // Our service keeps friends one way, by name: a friend is added or taken off, with no
+    // request to answer. A friend is invited to the game the player is in; an invitation is
+    // accepted, declined or cancelled alike: it goes from the service.
     bool friendAction(QvFriendAction action, const std::string& name) override {
-        if (action != QvFriendAction::Remove && action != QvFriendAction::CancelRequest) return false;
         if (!signedIn() || name.empty()) return false;
+        if (action == QvFriendAction::Invite) {
+            const std::string location =
+                std::string(net::NetManager::GameName) + ":" + parts_.manager->hostName;
+            parts_.online->invite(name, location, [this, name, alive = alive_](online::Status status) {
+                if (!*alive) return;
+                platform::trace(platform::TraceLevel::Info, "Net", "the invitation to %s: %s", name.c_str(),
+                                status == online::Status::Ok ? "sent" : "refused");
+                if (status == online::Status::Ok) requestInvitations(false);
+            });
+            return true;
+        }
+        if (action == QvFriendAction::CancelInvite || action == QvFriendAction::AcceptInvite ||
+            action == QvFriendAction::DeclineInvite) {
+            parts_.online->answerInvitation(name, [this, name, alive = alive_](online::Status status) {
+                if (!*alive) return;
+                platform::trace(platform::TraceLevel::Info, "Net", "the invitation of %s answered: %s",
+                                name.c_str(), status == online::Status::Ok ? "done" : "refused");
+                if (status == online::Status::Ok) requestInvitations(false);
+            });
+            return true;
+        }
+        if (action != QvFriendAction::Remove && action != QvFriendAction::CancelRequest) return false;
         for (std::size_t i = friends_.size(); i-- > 0;)
             if (friends_[i].name == name) {
                 friends_.erase(friends_.begin() + std::ptrdiff_t(i));
@@ -319,6 +393,8 @@ private:
     // Each friend's presence text, "<game id>:<host name>" while it hosts.
     std::vector<std::string> locations_;
     bool friendsMade_ = false, listOpen_ = false;
+    std::uint32_t pendingBits_ = 0;
+    float sinceInvitations_ = 0.0f;
     // Cleared when the port goes: an answer after it is dropped.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
@@ -373,6 +449,7 @@ bool QvGameNetwork::racing() const {
 void QvGameNetwork::turn(float seconds) {
     if (racing()) return;
     parts_->turnAll(seconds);
+    static_cast<GamePort&>(*parts_->port).tick(seconds);
 }
 
 } // namespace game

@@ -68,6 +68,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 
@@ -700,12 +701,20 @@ void QvUI::pausedStep(float dt) {
 
 void QvUI::raceOver(QvWorld* world) {
     resultsDue_ = resultsSeen_ = resultsLogged_ = resultsTouched_ = false;
-    if (!world || !uiLoaded_ || !raceLink_ || manager_->uiMode != QvUIModeRace) return;
+    if (!world) return;
     const QvSettings* settings = nullptr;
     if (QvGame* game = QvGame::current(); game && game->records()) settings = game->records()->settings();
     const QvHudRaceLink link = hudLinkOfWorld(*world, settings);
     results_ = resultsActivityOfRace(link);
     resultsRecord_ = resultsRecordOfRace(link);
+    // Free ride and the ghost and practice modes end without results, as the manager has it.
+    const bool counts = resultsRecord_.activityKind != ActivityKindFreeRide && resultsRecord_.raceMode == 0;
+    // A race without the interface (no window, or the race alone) has no page to show, and
+    // still counts into the profile's statistics.
+    if (!uiLoaded_ || !raceLink_ || manager_->uiMode != QvUIModeRace) {
+        if (counts) countRaceStatistics(*world);
+        return;
+    }
     // A season's week: the player's place collected into the season, whose week pages follow
     // (the season's results instead of the plain ones) when the race's content has them; the
     // week is closed and kept with the profile when they are left. Its race is not run again.
@@ -739,8 +748,7 @@ void QvUI::raceOver(QvWorld* world) {
                 }
                 break;
             }
-    // Free ride and the ghost and practice modes end without results, as the manager has it.
-    if (resultsRecord_.activityKind == ActivityKindFreeRide || resultsRecord_.raceMode != 0) return;
+    if (!counts) return;
     countRaceStatistics(*world);
     reportRaceOnline();
     // A network game's page shows the host's table: its places, laps and times on every machine.
@@ -1061,12 +1069,16 @@ void QvUI::stepWalk() {
     if (shown) {
         engine::UIPage* top = manager_->getTopPage(0);
         // A popup's entry names its page first, then the prompt's kind ("PopupTRC 6").
-        const std::string& entry = walk_[std::size_t(walkAt_)];
+        const std::string entry =
+            walk_[std::size_t(walkAt_)].substr(0, walk_[std::size_t(walkAt_)].find('@'));
         const std::string page = manager_->findPage(entry) ? entry : entry.substr(0, entry.rfind(' '));
         // Told once the page has been on top for two frames: the first may still be the one
         // before it on the screen.
-        if (top && engine::sameUIName(top->name(), page) && ++walkFrames_ == 2) {
-            platform::trace(platform::TraceLevel::Info, "UI", "the page %s shown", entry.c_str());
+        // A page held is told two frames after its clock stopped.
+        const bool counting = walkHold_ == 0 || manager_->clockHeld;
+        if (top && engine::sameUIName(top->name(), page) && counting && ++walkFrames_ == 2) {
+            platform::trace(platform::TraceLevel::Info, "UI", "the page %s shown",
+                            walk_[std::size_t(walkAt_)].c_str());
             // A popup tells what it shows: its title, message and buttons.
             if (auto* popup = dynamic_cast<QvPagePopup*>(top))
                 platform::trace(platform::TraceLevel::Info, "UI", "the popup shows \"%s\" \"%s\" [%s] [%s]",
@@ -1077,6 +1089,8 @@ void QvUI::stepWalk() {
         if (walkStep_.empty() || !std::filesystem::remove(walkStep_, ec)) return;
     }
     walkFrames_ = 0;
+    manager_->clockHeld = false;
+    manager_->ticksBeforeHold = 0;
     // Each page alone on the stack, as the player meets it: not drawn over the one before.
     manager_->popAllPages(0, 0);
     if (++walkAt_ == int(walk_.size())) {
@@ -1090,9 +1104,13 @@ void QvUI::stepWalk() {
         manager_->pushPage("Profile", 0);
         if (flows_->showPopupForTest(walk_[walkAt_])) return;
     }
-    if (!manager_->findPage(walk_[walkAt_]) || manager_->pushPage(walk_[walkAt_], 0) == 0)
-        platform::trace(platform::TraceLevel::Warning, "UI", "the page %s cannot be shown",
-                        walk_[walkAt_].c_str());
+    const std::string& entry = walk_[walkAt_];
+    const std::size_t at = entry.find('@');
+    const std::string page = entry.substr(0, at);
+    walkHold_ = at == std::string::npos ? 0 : std::max(1, std::atoi(entry.c_str() + at + 1));
+    manager_->ticksBeforeHold = walkHold_;
+    if (!manager_->findPage(page) || manager_->pushPage(page, 0) == 0)
+        platform::trace(platform::TraceLevel::Warning, "UI", "the page %s cannot be shown", entry.c_str());
 }
 
 int QvUI::loadingKind(int uiKind) {

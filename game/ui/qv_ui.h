@@ -168,6 +168,9 @@ private:
     std::string walkStep_;
     int walkAt_ = -1;
     int walkFrames_ = 0;
+    // An entry "Page@n" holds the interface's clock after the page's n-th tick until the
+    // next step: a picture of a page caught in its animation.
+    int walkHold_ = 0;
     bool menuDrawn_ = false;
     int frontEndMaterialsLoads_ = 0;
     // Bound to saves_ while an interface is loaded; it goes before the manager.

@@ -86,6 +86,20 @@ bool readPlayerStats(const Message& a, PlayerStats& out) {
     return true;
 }
 
+bool readInvitations(const Message& a, std::vector<Invitation>& out) {
+    out.clear();
+    for (const Fields& row : a.rows) {
+        const std::string* name = findField(row, "name");
+        const std::string* text = findField(row, "text");
+        const std::string* sent = findField(row, "sent");
+        if (!name || !validAccountName(*name) || !text || text->empty() || text->size() > 64 || !sent ||
+            (*sent != "0" && *sent != "1"))
+            return false;
+        out.push_back(Invitation{*name, *text, *sent == "1"});
+    }
+    return true;
+}
+
 bool readFriends(const Message& a, std::vector<FriendEntry>& out) {
     out.clear();
     for (const Fields& row : a.rows) {
@@ -299,6 +313,30 @@ void MessageService::addFriend(const std::string& name, Done<> done) {
 
 void MessageService::removeFriend(const std::string& name, Done<> done) {
     Message m = req(Op::RemoveFriend);
+    m.set("name", name);
+    simple(std::move(m), std::move(done));
+}
+
+void MessageService::invite(const std::string& name, const std::string& text, Done<> done) {
+    Message m = req(Op::Invite);
+    m.set("name", name);
+    m.set("text", text);
+    simple(std::move(m), std::move(done));
+}
+
+void MessageService::invitations(Done<std::vector<Invitation>> done) {
+    call(
+        req(Op::Invitations),
+        [done](const Message& a) {
+            std::vector<Invitation> list;
+            if (!readInvitations(a, list)) return done(Status::ServerError, {});
+            done(Status::Ok, std::move(list));
+        },
+        [done](Status s) { done(s, {}); });
+}
+
+void MessageService::answerInvitation(const std::string& name, Done<> done) {
+    Message m = req(Op::AnswerInvitation);
     m.set("name", name);
     simple(std::move(m), std::move(done));
 }

@@ -17,6 +17,7 @@ bool readListings(const Message& answer, std::vector<GameListing>& out);
 bool readLeaderboard(const Message& answer, std::vector<LeaderboardRow>& out);
 bool readPlayerStats(const Message& answer, PlayerStats& out);
 bool readFriends(const Message& answer, std::vector<FriendEntry>& out);
+bool readInvitations(const Message& answer, std::vector<Invitation>& out);
 
 class MessageService : public OnlineService {
 public:
@@ -35,6 +36,9 @@ public:
     void friends(Done<std::vector<FriendEntry>> done) override;
     void addFriend(const std::string& name, Done<> done) override;
     void removeFriend(const std::string& name, Done<> done) override;
+    void invite(const std::string& name, const std::string& text, Done<> done) override;
+    void invitations(Done<std::vector<Invitation>> done) override;
+    void answerInvitation(const std::string& name, Done<> done) override;
     void httpGet(const std::string& path, Done<std::string> done) override;
     void httpPost(const std::string& path, const std::string& body, Done<> done) override;
     void update() override;

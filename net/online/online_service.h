@@ -64,6 +64,13 @@ struct FriendEntry {
     std::string text;        // the location or status text, shown only
 };
 
+// An invitation to join a game: from a friend (sent false) or to one (sent true); text
+// locates the game as a presence does.
+struct Invitation {
+    std::string name, text;
+    bool sent = false;
+};
+
 template <class... T> using Done = std::function<void(Status, T...)>;
 
 class OnlineService {
@@ -85,6 +92,10 @@ public:
     virtual void friends(Done<std::vector<FriendEntry>> done) = 0;
     virtual void addFriend(const std::string& name, Done<> done) = 0;
     virtual void removeFriend(const std::string& name, Done<> done) = 0;
+    virtual void invite(const std::string& name, const std::string& text, Done<> done) = 0;
+    virtual void invitations(Done<std::vector<Invitation>> done) = 0;
+    // Accepted, declined or cancelled: the invitation between the account and name goes.
+    virtual void answerInvitation(const std::string& name, Done<> done) = 0;
     virtual void httpGet(const std::string& path, Done<std::string> done) = 0;
     virtual void httpPost(const std::string& path, const std::string& body, Done<> done) = 0;
     // Runs the completions that are due.

@@ -41,6 +41,9 @@ enum class Op : std::uint16_t {
     Friends = 31,
     AddFriend = 32,
     RemoveFriend = 33,
+    Invite = 34,           // a friend asked to join the game the inviter hosts
+    Invitations = 35,      // the invitations to and from the account, still fresh
+    AnswerInvitation = 36, // an invitation between the account and a player, either way, gone
     HttpGet = 40,
     HttpPost = 41,
 };

@@ -114,6 +114,8 @@ const char* const SharedSchema[] = {
     "updated BIGINT NOT NULL)",
     "CREATE TABLE IF NOT EXISTS friends (account_id BIGINT NOT NULL, friend_id BIGINT NOT NULL, "
     "PRIMARY KEY (account_id, friend_id))",
+    "CREATE TABLE IF NOT EXISTS invitations (account_id BIGINT NOT NULL, friend_id BIGINT NOT NULL, "
+    "text TEXT NOT NULL, created BIGINT NOT NULL, PRIMARY KEY (account_id, friend_id))",
     "CREATE TABLE IF NOT EXISTS files (path TEXT PRIMARY KEY, body TEXT NOT NULL, account_id BIGINT NOT "
     "NULL, "
     "updated BIGINT NOT NULL)",
@@ -461,6 +463,60 @@ Message Service::handleOp(const Message& r, std::uint32_t peerIp) {
         else
             exec("DELETE FROM friends WHERE account_id = CAST(? AS BIGINT) AND friend_id = CAST(? AS BIGINT)",
                  {meText, *rows[0][0]});
+        return answer(Status::Ok);
+    }
+
+    case Op::Invite: {
+        // Only a friend is invited, to the game the text locates (as the presence gives it).
+        const std::string name = r.get("name"), text = r.get("text");
+        if (!online::validAccountName(name) || text.empty() || text.size() > MaxPresenceTextBytes ||
+            !printable(text))
+            return answer(Status::BadRequest);
+        std::vector<SqlRow> rows;
+        if (!exec("SELECT f.friend_id FROM friends f JOIN accounts a ON a.id = f.friend_id "
+                  "WHERE f.account_id = CAST(? AS BIGINT) AND a.name = ?",
+                  {meText, name}, &rows))
+            return answer(Status::ServerError);
+        if (rows.size() != 1 || !rows[0][0]) return answer(Status::NotFound);
+        if (!exec(
+                "INSERT INTO invitations (account_id, friend_id, text, created) VALUES (CAST(? AS BIGINT), "
+                "CAST(? AS BIGINT), ?, CAST(? AS BIGINT)) ON CONFLICT (account_id, friend_id) DO UPDATE SET "
+                "text = excluded.text, created = excluded.created",
+                {meText, *rows[0][0], text, num(now)}))
+            return answer(Status::ServerError);
+        return answer(Status::Ok);
+    }
+
+    case Op::Invitations: {
+        // Those sent to the account first; an invitation lasts as long as a presence.
+        std::vector<SqlRow> rows;
+        const std::string fresh = num(now - config_.presenceSeconds);
+        if (!exec(
+                "SELECT a.name, i.text, 0 FROM invitations i JOIN accounts a ON a.id = i.account_id "
+                "WHERE i.friend_id = CAST(? AS BIGINT) AND i.created >= CAST(? AS BIGINT) "
+                "UNION ALL SELECT a.name, i.text, 1 FROM invitations i JOIN accounts a ON a.id = i.friend_id "
+                "WHERE i.account_id = CAST(? AS BIGINT) AND i.created >= CAST(? AS BIGINT) "
+                "ORDER BY 3, 1 LIMIT 200",
+                {meText, fresh, meText, fresh}, &rows))
+            return answer(Status::ServerError);
+        Message a = answer(Status::Ok);
+        for (const SqlRow& row : rows)
+            if (row[0] && row[1] && row[2])
+                a.rows.push_back({{"name", *row[0]}, {"text", *row[1]}, {"sent", *row[2]}});
+        return a;
+    }
+
+    case Op::AnswerInvitation: {
+        const std::string name = r.get("name");
+        if (!online::validAccountName(name)) return answer(Status::BadRequest);
+        std::vector<SqlRow> rows;
+        if (!exec("SELECT id FROM accounts WHERE name = ?", {name}, &rows))
+            return answer(Status::ServerError);
+        if (rows.size() != 1 || !rows[0][0]) return answer(Status::NotFound);
+        if (!exec("DELETE FROM invitations WHERE (account_id = CAST(? AS BIGINT) AND friend_id = CAST(? AS "
+                  "BIGINT)) OR (account_id = CAST(? AS BIGINT) AND friend_id = CAST(? AS BIGINT))",
+                  {meText, *rows[0][0], *rows[0][0], meText}))
+            return answer(Status::ServerError);
         return answer(Status::Ok);
     }
 

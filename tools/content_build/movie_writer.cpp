@@ -1,13 +1,13 @@
 #include "tools/content_build/movie_writer.h"
 
+#include "platform/movie/movie_encoding.h"
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libswscale/swscale.h>
 }
@@ -15,63 +15,11 @@ extern "C" {
 namespace content {
 namespace {
 
-struct Encoder {
-    AVCodecContext* codec = nullptr;
-    AVStream* stream = nullptr;
-    std::int64_t next = 0; // in the codec's time base
-    ~Encoder() { avcodec_free_context(&codec); }
-};
-
-struct Output {
-    AVFormatContext* format = nullptr;
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    SwsContext* scaler = nullptr;
-    ~Output() {
-        sws_freeContext(scaler);
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        if (format && format->pb) avio_closep(&format->pb);
-        avformat_free_context(format);
-    }
-};
-
-bool fail(std::string* error, const std::string& what, int code = 0) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    if (code < 0) av_strerror(code, text, sizeof text);
-    if (error) *error = what + (code < 0 ? std::string(": ") + text : std::string());
-    return false;
-}
-
-// Sends one frame (null: the end) and writes what comes out.
-bool encode(Output& o, Encoder& e, const AVFrame* frame, std::string* error) {
-    int result = avcodec_send_frame(e.codec, frame);
-    if (result < 0) return fail(error, "the encoder refuses a frame", result);
-    while ((result = avcodec_receive_packet(e.codec, o.packet)) >= 0) {
-        av_packet_rescale_ts(o.packet, e.codec->time_base, e.stream->time_base);
-        o.packet->stream_index = e.stream->index;
-        if ((result = av_interleaved_write_frame(o.format, o.packet)) < 0)
-            return fail(error, "the movie cannot be written", result);
-    }
-    return result == AVERROR(EAGAIN) || result == AVERROR_EOF || fail(error, "the encoder fails", result);
-}
-
-bool openStream(Output& o, Encoder& e, AVCodecID id, const std::function<void(AVCodecContext*)>& setUp,
-                std::string* error) {
-    const AVCodec* codec = avcodec_find_encoder(id);
-    if (!codec) return fail(error, std::string("no encoder for ") + avcodec_get_name(id));
-    e.codec = avcodec_alloc_context3(codec);
-    e.stream = avformat_new_stream(o.format, nullptr);
-    if (!e.codec || !e.stream) return fail(error, "out of memory");
-    setUp(e.codec);
-    if (o.format->oformat->flags & AVFMT_GLOBALHEADER) e.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    int result = avcodec_open2(e.codec, nullptr, nullptr);
-    if (result < 0)
-        return fail(error, std::string("the ") + avcodec_get_name(id) + " encoder does not open", result);
-    e.stream->time_base = e.codec->time_base;
-    result = avcodec_parameters_from_context(e.stream->codecpar, e.codec);
-    return result >= 0 || fail(error, "stream parameters", result);
-}
+using platform::movie_encoding::encode;
+using platform::movie_encoding::Encoder;
+using platform::movie_encoding::fail;
+using platform::movie_encoding::openStream;
+using platform::movie_encoding::Output;
 
 bool writeSound(Output& o, Encoder& e, const MovieLayout& layout, std::int64_t total, std::string* error) {
     const int size = e.codec->frame_size > 0 ? e.codec->frame_size : 1152;
@@ -119,6 +67,7 @@ struct MovieWriter::State {
     MovieLayout layout;
     Output o;
     Encoder video, sound;
+    std::unique_ptr<SwsContext, void (*)(SwsContext*)> scaler{nullptr, sws_freeContext};
     std::int64_t samples = 0; // of the whole movie
     std::vector<std::uint8_t> padded;
     int stride = 0;
@@ -171,10 +120,10 @@ bool MovieWriter::open(const std::string& path, const MovieLayout& layout, std::
         error);
     if (!ok) return false;
     s.video.stream->avg_frame_rate = s.video.codec->framerate;
-    o.scaler = sws_getContext(layout.width, layout.height, AV_PIX_FMT_BGR0, layout.width, layout.height,
-                              AV_PIX_FMT_YUV420P, SWS_BILINEAR | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr,
-                              nullptr, nullptr);
-    if (!o.scaler) return fail(error, "no picture converter");
+    s.scaler.reset(sws_getContext(layout.width, layout.height, AV_PIX_FMT_BGR0, layout.width, layout.height,
+                                  AV_PIX_FMT_YUV420P, SWS_BILINEAR | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr,
+                                  nullptr, nullptr));
+    if (!s.scaler) return fail(error, "no picture converter");
     if (!layout.sound.empty() && !openStream(
                                      o, s.sound, AV_CODEC_ID_MP2,
                                      [&](AVCodecContext* c) {
@@ -220,7 +169,7 @@ bool MovieWriter::addFrame(const std::uint8_t* bgrx, std::string* error) {
     if (av_frame_get_buffer(o.frame, 0) < 0) return fail(error, "out of memory");
     const std::uint8_t* planes[1] = {s.padded.data()};
     const int strides[1] = {s.stride};
-    sws_scale(o.scaler, planes, strides, 0, s.layout.height, o.frame->data, o.frame->linesize);
+    sws_scale(s.scaler.get(), planes, strides, 0, s.layout.height, o.frame->data, o.frame->linesize);
     o.frame->pts = s.video.next++;
     if (!encode(o, s.video, o.frame, error)) return false;
     s.failed = false;

@@ -77,6 +77,8 @@ LAN_HOST, LAN_SEARCH = 1, 3
 
 visited = []
 # What some pages must show of their own content (the texts are the tables').
+# The pages whose panel slides in before they take their keys.
+SLIDING = {'Options', 'Extras', 'Profile', 'Multiplayer Type', 'Quick Race'}
 SHOWN = {'Game Statistics': ['General', 'Time played', 'Distance driven'],
          'Hall of Fame': ['BEST LAP TIME', '1. WWW', '--:--:--.--']}
 
@@ -158,11 +160,15 @@ class Walk:
               (page, ' by the mouse' if self.mouse else ' by the pad' if use_pad else '', *s.report))
         return s
 
-    # From the page on top to the one its action leads to.
+    # From the page on top to the one its action leads to; a page whose panel slides in takes
+    # its keys once the panel rests.
     def go(self, page, action, name):
-        since = told('the page %s shows: ' % page)
+        since, ready = told('the page %s shows: ' % page), told('the page %s takes its keys' % page)
         action()
-        return self.arrive(page, since, name)
+        s = self.arrive(page, since, name)
+        if page in SLIDING:
+            wait_for('the page %s takes its keys' % page, 20, count=ready + 1)
+        return s
 
     def back(self, page, name):
         if self.mouse:
@@ -393,12 +399,56 @@ def customize(walk):
         fail('stepping the machine leaves the stand as it was (%d changed)' % changed)
     print('ok: the vehicle customization draws its machine (%d, then %d lit) and steps it (%d changed)' %
           (lit, lit2, changed))
+    rider(walk)
+    # Accept, the row after the rider's, which the page comes back on.
+    n = told('the page Customize Vehicle is on the row Continue')
     game.key('Down')
+    wait_for('the page Customize Vehicle is on the row Continue', 10, count=n + 1)
     walk.go('Main Menu', lambda: game.key('Return'), 'customize-vehicle-accepted')
     after = shows_line('Main Menu')
     if after == before:
         fail('the machine accepted is not the menu\'s: %s' % after)
     print('ok: the menu races the machine accepted: %s' % after)
+
+
+# What the rider's customization shows of our catalogue: its rows, the own rider's gear set and
+# items, and the note that our riders have no models to show the gear on; the pro rider's note.
+RIDER_SHOWN = ['Rider', 'Own rider', 'Gear set', 'ZUV1', 'Helmet', 'Kestrun_helmet_01', 'Number', 'no models yet to show the gear on']
+RIDER_NOTE_BOX = (70, 388, 600, 412)
+
+
+def rider(walk):
+    """The vehicle page's rider row: the rider's customization, its rows and the note under
+    them drawn; Left on its first row the pro rider, whose note says none rides the vehicle;
+    Back asks about the change, Yes leaves for the vehicle's page."""
+    n = told('the page Customize Vehicle is on the row Rider')
+    game.key('Down')
+    wait_for('the page Customize Vehicle is on the row Rider', 10, count=n + 1)
+    walk.go('Customize Rider', lambda: game.key('Return'), 'customize-rider')
+    shown = shows_line('Customize Rider')
+    for text in RIDER_SHOWN:
+        if text not in shown:
+            fail('the rider customization does not show "%s": %s' % (text, shown))
+    box = screen_box(*walk.screen, RIDER_NOTE_BOX)
+
+    def note(name):
+        time.sleep(0.5)
+        s = game.shot(name)
+        lit = s.count(box, lambda r, g, b: r + g + b > 200)
+        if lit < 30:
+            fail('%s: the note under the rows is not drawn (%d lit)' % (name, lit))
+        return lit
+
+    lit = note('customize-rider-note')
+    n = told('the rider customization shows the pro rider')
+    game.key('Left')
+    wait_for('the rider customization shows the pro rider', 10, count=n + 1)
+    lit_pro = note('customize-rider-pro')
+    print('ok: the rider customization shows its rows and its notes (%d, then %d lit)' % (lit, lit_pro))
+    n = told('the page Popup takes its keys')
+    walk.go('Popup', lambda: game.key('Escape'), 'customize-rider-leave')
+    wait_for('the page Popup takes its keys', 15, count=n + 1)
+    walk.go('Customize Vehicle', lambda: game.key('Up', 'Return'), 'customize-rider-left')
 
 
 def season(walk):

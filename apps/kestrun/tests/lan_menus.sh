@@ -1,9 +1,9 @@
 #!/bin/bash
-# A LAN race from the menus (lan_menus_under_xvfb.py): two games, each on an X server of its own
-# (started by scripts/with-x-server, the script given, before the namespace), on a private
-# network: a network namespace holding only a pair of virtual interfaces. Skipped (77) where
-# this machine does not let the test make one.
-#   lan_menus.sh <with-x-server> <python3> <script> <kestrun> <xwd-to-png> [pictures folder]
+# A LAN or online race from the menus (lan_menus_under_xvfb.py, online_menus_under_xvfb.py): two
+# games, each on an X server of its own (started by scripts/with-x-server, the script given,
+# before the namespace), on a private network: a network namespace holding only a pair of
+# virtual interfaces. Skipped (77) where this machine does not let the test make one.
+#   lan_menus.sh <with-x-server> <python3> <script> <the script's arguments>
 xserver=$1 python=$2
 shift 2
 # The host's server first, then the joiner's: each stage runs this script again inside it.

@@ -14,47 +14,24 @@
 # main menu. Each page is captured and checked: lit, with text, no raw text
 # id among the texts the game says it shows.
 #   online_under_xvfb.py <kestrun> <kestrun-service> <xwd-to-png script> [pictures folder]
-import hashlib
 import os
-import re
-import socket
-import ssl
-import struct
-import subprocess
 import sys
 import tempfile
 import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import service_wire  # noqa: E402
 from xvfb_game import Game  # noqa: E402
 
 program, service_program, converter = sys.argv[1:4]
 keep = sys.argv[4] if len(sys.argv) > 4 else None
 
 # The service, on a port the system picks, in a data folder of its own.
-service_home = tempfile.mkdtemp()
-service_out = open(service_home + '/service.out', 'w+')
-service = subprocess.Popen([service_program, '--listen', '127.0.0.1:0', '--cost', '10'], stdout=service_out,
-                           stderr=subprocess.STDOUT, env=dict(os.environ, XDG_DATA_HOME=service_home))
-
-
-def service_said():
-    service_out.flush()
-    return open(service_home + '/service.out').read()
-
-
-end = time.time() + 30
-while time.time() < end and not re.search(r'fingerprint [0-9a-f]{64}', service_said()):
-    if service.poll() is not None:
-        break
-    time.sleep(0.1)
-said = service_said()
-address = re.search(r'serving on (127\.0\.0\.1:\d+)', said)
-fingerprint = re.search(r'fingerprint ([0-9a-f]{64})', said)
-if not address or not fingerprint:
-    print('FAIL: the service did not start: ' + said)
-    service.kill()
+try:
+    service = service_wire.Service(service_program, tempfile.mkdtemp(), os.environ)
+except RuntimeError as e:
+    print('FAIL: %s' % e)
     sys.exit(1)
 
 
@@ -62,52 +39,17 @@ def online_settings(work):
     folder = work + '/config/kestrun'
     os.makedirs(folder, exist_ok=True)
     with open(folder + '/online.cfg', 'w') as f:
-        f.write('# the test\'s own service\nservice = %s\nfingerprint = %s\n' % (address.group(1),
-                                                                              fingerprint.group(1)))
+        f.write(service.settings())
     return {}
 
 
 def service_calls(calls):
-    """Requests to the service over its wire format (a u32 length, a u16 operation, the fields
-    and no rows), the certificate pinned as the game pins it; the answers' status and fields."""
-    host, port = address.group(1).split(':')
-    context = ssl.SSLContext(ssl.PROTOCOL_TLS_CLIENT)
-    context.check_hostname = False
-    context.verify_mode = ssl.CERT_NONE
-    answers = []
-    with socket.create_connection((host, int(port)), 10) as raw, context.wrap_socket(raw) as conn:
-        if hashlib.sha256(conn.getpeercert(binary_form=True)).hexdigest() != fingerprint.group(1):
-            fail('the service shows another certificate')
-
-        def read(n):
-            data = b''
-            while len(data) < n:
-                more = conn.recv(n - len(data))
-                if not more:
-                    fail('the service closed the connection')
-                data += more
-            return data
-
-        token = ''
-        for op, fields in calls:
-            fields = list(fields) + ([('token', token)] if token else [])
-            body = struct.pack('<HH', op, len(fields))
-            for k, v in fields:
-                body += struct.pack('<B', len(k)) + k.encode() + struct.pack('<H', len(v.encode())) + v.encode()
-            body += struct.pack('<H', 0)
-            conn.sendall(struct.pack('<I', len(body)) + body)
-            data = read(struct.unpack('<I', read(4))[0])
-            status, count = struct.unpack_from('<HH', data, 0)
-            at, got = 4, {}
-            for _ in range(count):
-                k = data[at + 1:at + 1 + data[at]].decode()
-                at += 1 + data[at]
-                n = struct.unpack_from('<H', data, at)[0]
-                got[k] = data[at + 2:at + 2 + n].decode()
-                at += 2 + n
-            token = got.get('token', token)
-            answers.append((status, got))
-    return answers
+    """Requests to the service, the certificate pinned as the game pins it; the answers' status
+    and fields."""
+    try:
+        return [(status, got) for status, got, _ in service.calls(calls)]
+    except RuntimeError as e:
+        fail(str(e))
 
 
 game = Game(program, converter, keep, extra=online_settings)
@@ -183,10 +125,11 @@ try:
         if visit == 2:
             # A friend for the player: an account of its own, online (create 2, sign in 3, its
             # presence 30), added while signed in as the player (sign in 3, add a friend 32).
-            said = service_calls([(2, [('name', FRIEND), ('password', 'friend42')]),
-                                  (3, [('name', FRIEND), ('password', 'friend42')]),
-                                  (30, [('status', '1'), ('text', 'kestrun')]),
-                                  (3, [('name', NAME), ('password', PASSWORD)]), (32, [('name', FRIEND)])])
+            said = service_calls([(service_wire.CREATE_ACCOUNT, [('name', FRIEND), ('password', 'friend42')]),
+                                  (service_wire.SIGN_IN, [('name', FRIEND), ('password', 'friend42')]),
+                                  (service_wire.SET_PRESENCE, [('status', '1'), ('text', 'kestrun')]),
+                                  (service_wire.SIGN_IN, [('name', NAME), ('password', PASSWORD)]),
+                                  (service_wire.ADD_FRIEND, [('name', FRIEND)])])
             if [status for status, _ in said] != [0, 0, 0, 0, 0]:
                 fail('the friend was not added on the service: %s' % said)
         # Online shows the user agreement first: on the first visit it is cancelled once (back
@@ -327,5 +270,4 @@ try:
     print('online: signed up, in and out on the service, from the menu')
 finally:
     game.close()
-    service.terminate()
-    service.wait(10)
+    service.stop()

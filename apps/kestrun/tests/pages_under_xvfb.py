@@ -23,6 +23,10 @@ PAGES = [
     'Challenge List',
     'Game Settings',
     'Video options',
+    # The extras caught in their slide (the clock held after the page's second thirtieth of a
+    # second: the rows come one after another with the panel), then at rest.
+    'Extras@2',
+    'Extras',
     'Profile',
     'Controller Settings',
     # The network pages, shown without a session.
@@ -54,6 +58,9 @@ PAGES = [
 ]
 # Where the quick race's track preview stands on the interface.
 PREVIEW_BOX = (404, 120, 600, 267)
+# The extras' first four rows, which come with the slide's first two frames, and the five
+# below them, which come later.
+EXTRAS_ROWS = {'first': (80, 88, 300, 232), 'later': (80, 248, 300, 432)}
 
 game = Game(program, converter, keep,
             extra=lambda work: {'KESTRUN_TEST_PAGES': '|'.join(PAGES), 'KESTRUN_TEST_PAGES_STEP': work + '/step'})
@@ -74,10 +81,23 @@ try:
         game.wait_for('the page %s shown' % page, 30)
         if 'the page %s cannot be shown' % page in game.log():
             game.fail('%s: the page cannot be shown' % page)
-        picture = samples(game.shot(page.replace(' ', '_')))
+        if page == 'Extras':
+            game.wait_for('the page Extras takes its keys', 10)
+            time.sleep(0.2)
+        shot = game.shot(page.replace(' ', '_').replace('@', '_frame_'))
+        picture = samples(shot)
         lit = sum(1 for r, g, b in picture if r + g + b > 60)
         text = sum(1 for r, g, b in picture if r + g + b > 500)
         changed = sum(1 for a, b in zip(before or [], picture) if sum(abs(x - y) for x, y in zip(a, b)) > 60)
+        if page.startswith('Extras'):
+            # The rows' letters in each part: the first four from the start, the rest at rest.
+            letters = {}
+            for part, box in EXTRAS_ROWS.items():
+                letters[part] = shot.count(shot.ui_box(box), lambda r, g, b: r + g + b > 330, 2)
+            want = {'first': True, 'later': page == 'Extras'}
+            if letters['first'] < 60 or (letters['later'] > 60) != want['later'] or 15 <= letters['later'] <= 60:
+                game.fail('%s: the rows are not those of the slide (%s letter pixels)' % (page, letters))
+            print('ok: %s: %s (%s letter pixels)' % (page, 'every row at rest' if want['later'] else 'mid-slide, the first rows', letters))
         # The pages stand on black: a page is its texts and pictures.
         if lit < 150:
             game.fail('%s: the screen is black (%d of %d samples lit)' % (page, lit, len(picture)))

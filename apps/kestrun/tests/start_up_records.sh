@@ -2,7 +2,8 @@
 # Starts the real game into its menus and checks what its start-up gives the records it made:
 # the music's final playlist, the profile's audio mix, the save prompts' fields bound to the
 # front end's texts; and a race on the valley, whose gap trigger makes its jump gap, against
-# an opponent of the catalogue's computer riders.
+# an opponent of the catalogue's computer riders, counted without a window into the profile's
+# statistics, on which the arena's race of the next run counts on.
 #   start_up_records.sh <kestrun>
 set -uo pipefail
 game=$1
@@ -42,4 +43,12 @@ riders=$(dirname "$0")/../../../content/common/catalogues/Riders.dat
 opponent=$(grep -v ' You ' "$work/race.out" | sed -n 's/^ *[0-9][0-9]*  \(.*[^ ]\)  *[0-9][0-9]*  .*/\1/p' | head -1)
 [[ -n $opponent ]] || fail "no opponent in the results: $(cat "$work/race.out")"
 grep -qxF "Rider = \"$opponent\"" "$riders" || fail "the opponent $opponent is no computer rider of the catalogue"
+# A race without a window counts into the profile's statistics, which the next run reads back.
+grep -q 'the race counted into the statistics: 1 races completed, 1 laps' "$log" ||
+  fail "the race without a window was not counted into the statistics"
+grep -q '\[Save\] info: the profile saved' "$log" || fail "the counted race's profile was not written"
+timeout 100 "$game" Arena --ai-player --races 1 --laps 1 --opponents 0 --time-lapse 30 --seed 5 \
+  >"$work/again.out" 2>"$log" || fail "the arena's race did not run"
+grep -q 'the race counted into the statistics: 2 races completed, 2 laps' "$log" ||
+  fail "the second run did not count on from the first one's statistics"
 echo "ok"

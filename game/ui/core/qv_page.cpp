@@ -461,26 +461,73 @@ int QvMoviePage::load(std::string_view name, engine::ParamFile& cfg) {
     return loaded;
 }
 
+bool QvMoviePage::movieReports(const engine::UIFlashComponent* component) {
+    if (!component || !component->player.root()) return false;
+    for (const char* name : MovieVariables)
+        if (!component->findVariable(name)) return false;
+    return true;
+}
+
 void QvMoviePage::onLoaded() {
     QvPage::onLoaded();
+    findPanel();
+}
+
+void QvMoviePage::findPanel() {
     engine::UILayer* layer = manager_.layerAt(movieLayerIndex);
     movie_ = layer ? dynamic_cast<engine::UIFlashComponent*>(layer->findComponent("Panel Slide")) : nullptr;
+    // A movie missing, damaged or without the variables would hold the page for ever: the
+    // page goes as one without a movie.
+    if (movie_ && !movieReports(movie_)) {
+        platform::trace(platform::TraceLevel::Warning, "UI",
+                        "the page %s: its panel's movie cannot say when it is done", name().c_str());
+        movie_ = nullptr;
+    }
 }
 
 void QvMoviePage::beginShow() {
+    // The page's layers may have come after the page itself (a group loaded later).
+    if (!movie_) findPanel();
     if (!movie_) {
         onAnimOnDone();
         return;
     }
     listen(MovieVariables);
     if (QvBaseNavigationLayer* bar = qvUIGlobals().navigationBar) bar->setButtonCount(0);
+    // From its first frame: a page shown again without its off-animation finds the movie
+    // resting where it left it.
+    movie_->restart();
     playMovie(0);
     ui().controllerUnpluggedAllowed = 0;
+}
+
+void QvMoviePage::wait(int what) {
+    waiting_ = what;
+    waitLeft_ = MovieWaitSeconds;
+}
+
+void QvMoviePage::update(float dt) {
+    QvPage::update(dt);
+    if (!waiting_ || !(dt > 0.0f) || !std::isfinite(dt)) return;
+    waitLeft_ -= dt;
+    if (waitLeft_ > 0.0f) return;
+    platform::trace(platform::TraceLevel::Warning, "UI", "the page %s goes on without its movie",
+                    name().c_str());
+    const int what = waiting_;
+    waiting_ = 0;
+    if (what == 1) {
+        inputEnabled = 1;
+        onAnimOnDone();
+    } else {
+        inputEnabled = 0;
+        onAnimOffDone();
+    }
 }
 
 void QvMoviePage::playMovie(int mode) {
     if (!movie_) return;
     inputEnabled = 0;
+    wait(mode == 1 ? 2 : 1);
     setMovieMode(movie_, mode);
 }
 
@@ -498,14 +545,17 @@ void QvMoviePage::onFlashVariableChanged(const char* name, engine::UIFlashCompon
     const double value = variableValue(variable);
     if (engine::sameUIName(name, "AnimOffDone") && value == 1.0) {
         inputEnabled = 0;
+        waiting_ = 0;
         onAnimOffDone();
     } else if (engine::sameUIName(name, "AnimOnDone") && value == 1.0) {
         inputEnabled = 1;
+        waiting_ = 0;
         onAnimOnDone();
     }
 }
 
 void QvMoviePage::onAnimOnDone() {
+    waiting_ = 0;
     ui().controllerUnpluggedAllowed = controllerUnpluggedEnabled;
     inputEnabled = 1;
     // Told on the log: a script driving the game presses its keys once the page takes them.
@@ -547,6 +597,7 @@ void QvMoviePage::onHideStarted() {
 }
 
 void QvMoviePage::onAnimOffDone() {
+    waiting_ = 0;
     if (goingForward) {
         saveSettings();
         chooseNextPage();
@@ -558,6 +609,7 @@ void QvMoviePage::onAnimOffDone() {
 
 void QvMoviePage::onDeactivated() {
     stopListening(MovieVariables);
+    waiting_ = 0;
 }
 
 // QvBasicMenuPage
@@ -743,10 +795,15 @@ void QvOptionPage::onInputPressed(engine::UIInputEvent* event) {
 
 void QvOptionPage::update(float dt) {
     QvBasicMenuPage::update(dt);
-    if (!menuList_) return;
-    for (int i = 0; i < menuList_->childCount(); ++i)
-        if (auto* row = dynamic_cast<engine::UIContainer*>(menuList_->getChild(i)))
-            row->setSelectedAll(i == menuList_->selectedIndex() ? 1 : 0);
+    if (menuList_) lightSelectedRow(*menuList_);
+}
+
+int QvOptionPage::lightSelectedRow(engine::UIListContainer& list) {
+    const int selected = list.selectedIndex();
+    for (int i = 0; i < list.childCount(); ++i)
+        if (auto* row = dynamic_cast<engine::UIContainer*>(list.getChild(i)))
+            row->setSelectedAll(i == selected ? 1 : 0);
+    return selected;
 }
 
 void QvOptionPage::updateNavigationBar() {

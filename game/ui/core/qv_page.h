@@ -144,6 +144,7 @@ public:
     void onLoaded() override;
     void onDeactivated() override;
     void beginShow() override;
+    void update(float dt) override;
     void onAccept(engine::UIInputEvent* event) override;
     void onBack(engine::UIInputEvent* event) override;
     void onFlashVariableChanged(const char* name, engine::UIFlashComponent* component,
@@ -160,6 +161,14 @@ public:
     static double variableValue(const ui::SWFVariable& variable);
 
     engine::UIFlashComponent* movie() const { return movie_; }
+    // Whether a movie can tell the page its animations are done: it loaded and holds both
+    // "AnimOnDone" and "AnimOffDone" from its first frame.
+    static bool movieReports(const engine::UIFlashComponent* component);
+    // A movie that stops short of telling (a script that never gets there) holds the page
+    // this long, in the page's own time, before the page goes on without it.
+    static constexpr float MovieWaitSeconds = 4.0f;
+    // What the page waits for: 0 nothing, 1 the on-animation, 2 the off-animation.
+    int waitingFor() const { return waiting_; }
     int movieLayerIndex = -1;
     int goingForward = 1;
     int animateOff = 1;
@@ -168,6 +177,12 @@ protected:
     void listen(const std::vector<const char*>& names);
     void stopListening(const std::vector<const char*>& names);
     engine::UIFlashComponent* movie_ = nullptr;
+
+private:
+    void findPanel();
+    void wait(int what);
+    int waiting_ = 0;
+    float waitLeft_ = 0.0f;
 };
 
 class QvBasicMenuPage : public QvMoviePage {
@@ -221,6 +236,8 @@ public:
     // The selected row is selected whole, its value as well as its name: the value is what
     // left and right step.
     void update(float dt) override;
+    // That, on any page's list of option rows; the selected row's index.
+    static int lightSelectedRow(engine::UIListContainer& list);
     void updateNavigationBar() override;
     void onAccept(engine::UIInputEvent* event) override;
     void chooseNextPage() override { nextPage = "Back"; }

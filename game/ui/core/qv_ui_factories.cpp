@@ -31,6 +31,7 @@
 #include "game/ui/pages/qv_pages_points_store.h"
 #include "game/ui/pages/qv_pages_profile.h"
 #include "game/ui/pages/qv_pages_results_page.h"
+#include "game/ui/pages/qv_pages_rider.h"
 #include "game/ui/pages/qv_pages_scoreboard.h"
 #include "game/ui/pages/qv_pages_settings.h"
 #include "game/ui/pages/qv_pages_statistics.h"
@@ -135,7 +136,9 @@ const QvPageTable& qvFrontEndPageTable() {
             {"Juke Box", "QvJukebox", page<QvJukebox>, 0, false},
             {"Opponent Vehicles", "QvSelectOpponentVehicles", page<QvOpponentVehiclesPage>, 0, false},
             {"Player Options", "QvUIPagePlayerOptions", page<QvUIPagePlayerOptions>, 0, false},
-            {"Customize Rider", "QvCustomizeRider", nullptr, 0, false},
+            {"Customize Rider", "QvCustomizeRider", page<QvCustomizeRider>, 0, false},
+            {"Rider Name", "QvRiderNameKeyboard", page<QvRiderNameKeyboard>, 0, false},
+            {"Rider Number", "QvRiderNumberKeyboard", page<QvRiderNumberKeyboard>, 0, false},
             {"Customize Vehicle", "QvCustomizeVehicle", page<QvCustomizeVehicle>, 0, false},
             {"Cheat Codes", "QvCheats", page<QvCheats>, 0, false},
             {"Text", "QvTextEntry", page<QvTextEntry>, 0, false},

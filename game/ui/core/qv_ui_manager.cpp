@@ -222,6 +222,12 @@ void QvUIManager::resetUIState() {
 }
 
 int QvUIManager::tick(float dt) {
+    if (clockHeld) {
+        dt = 0.0f;
+    } else if (ticksBeforeHold > 0) {
+        dt = 1.0f / 30.0f;
+        clockHeld = --ticksBeforeHold == 0;
+    }
     // The reads asked for last frame are done before the pages' updates.
     if (loader_) loader_->tick(dt);
     if (frontEndMaterialsRequested) {

@@ -165,6 +165,11 @@ public:
     ~QvUIManager() override;
 
     int tick(float dt) override;
+    // The pages' clock stands while held (a test's picture of a page caught in its animation);
+    // ticksBeforeHold ticks of a thirtieth of a second each come first, whatever the frames'
+    // times, so that the page is caught at the same point on every machine.
+    bool clockHeld = false;
+    int ticksBeforeHold = 0;
     int init(int userCount) override;
 
     // The factories: the game's tables by name (or type), then the framework's.

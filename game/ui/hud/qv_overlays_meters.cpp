@@ -115,6 +115,7 @@ void QvOverlayPreloadMeter::reset() {
     show(false);
     state_ = 0;
     hold_ = 0.0f;
+    releaseLeft_ = 0.0f;
     level_ = 0;
 }
 
@@ -130,6 +131,7 @@ void QvOverlayPreloadMeter::onVehicleState(const QvPreloadState& s) {
     }
     if (s.released) {
         state_ = 1;
+        releaseLeft_ = ReleaseSeconds;
         level_ = levelOf(s.charged, s.full);
         show(true);
         restartMovie(movie_, 1, "PreloadMeter", level_);
@@ -145,6 +147,11 @@ void QvOverlayPreloadMeter::onMovieVariable(const char* name, int value) {
 }
 
 void QvOverlayPreloadMeter::update(float dt) {
+    if (!(std::isfinite(dt) && dt > 0.0f)) dt = 0.0f;
+    if (state_ == 1 && (releaseLeft_ -= dt) <= 0.0f) {
+        state_ = 0;
+        hold_ = 0.0f;
+    }
     if (hold_ > 0.0f) {
         hold_ -= dt;
         if (hold_ <= 0.0f) {

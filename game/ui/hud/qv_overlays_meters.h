@@ -85,6 +85,9 @@ public:
     static int levelOf(float charged, float full);
     int state() const { return state_; }
     int level() const { return level_; }
+    // A release whose movie never says it is done (none, damaged, a script that stops short)
+    // holds the meter this long, in race time.
+    static constexpr float ReleaseSeconds = 3.0f;
     bool shownMovie() const { return shown_; }
 
 protected:
@@ -94,7 +97,7 @@ private:
     void show(bool on);
     engine::UIFlashComponent* movie_ = nullptr;
     int state_ = 0, level_ = 0;
-    float hold_ = 0.0f;
+    float hold_ = 0.0f, releaseLeft_ = 0.0f;
     bool shown_ = false;
 };
 

@@ -6,6 +6,7 @@
 #include "engine/ui/ui_style.h"
 #include "engine/ui/ui_text_component.h"
 #include "game/shell/profile/qv_championship.h"
+#include "game/ui/core/qv_page.h"
 
 #include <algorithm>
 #include <cmath>
@@ -305,14 +306,15 @@ void QvOverlayFlags::onAnimDone() {
 
 void QvOverlayFlags::update(float dt) {
     // A movie says when it is done; a flag of another kind goes after its time.
+    // A movie missing, damaged or without the variable is timed as a text would be.
     if ((white_ || checker_) && timer_ > 0.0f) {
-        const bool movie = dynamic_cast<engine::UIFlashComponent*>(checker_ ? checkerFlag_ : whiteFlag_);
-        if (!movie) {
-            timer_ -= dt;
+        auto* m = dynamic_cast<engine::UIFlashComponent*>(checker_ ? checkerFlag_ : whiteFlag_);
+        ui::SWFVariable done;
+        if (!(m && m->getVariable("AnimDone", &done))) {
+            if (std::isfinite(dt) && dt > 0.0f) timer_ -= dt;
             if (timer_ <= 0.0f) onAnimDone();
-        } else if (auto* m = dynamic_cast<engine::UIFlashComponent*>(checker_ ? checkerFlag_ : whiteFlag_)) {
-            ui::SWFVariable done;
-            if (m->getVariable("AnimDone", &done) && done.integer == 1) onAnimDone();
+        } else if (QvMoviePage::variableValue(done) == 1.0) {
+            onAnimDone();
         }
     }
     QvOverlay::update(dt);

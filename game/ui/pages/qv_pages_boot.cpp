@@ -1,6 +1,8 @@
 #include "game/ui/pages/qv_pages_boot.h"
 
 #include "engine/core/data/param_file.h"
+#include "engine/pc/xbox_control_interface.h"
+#include "engine/pc/xbox_joystick_device.h"
 #include "engine/ui/ui_component.h"
 #include "engine/ui/ui_layer.h"
 #include "engine/ui/ui_manager.h"
@@ -257,8 +259,17 @@ void QvMainMenu::beginShow() {
     services.mainMenuReached = 1;
 }
 
+void qvEnablePads(pc::XboxControlInterface* controls) {
+    if (!controls) return;
+    for (int slot = 0; slot < pc::XboxControlInterface::PadSlots; ++slot)
+        if (pc::XboxJoystickDevice* pad = controls->xboxPad(slot)) {
+            if (!pad->isActive()) pad->setActive(true);
+            pad->setVibrationEnabled(true);
+        }
+}
+
 void QvMainMenu::loadSettings() {
-    if (qvPagesServices().enablePads) qvPagesServices().enablePads();
+    qvEnablePads(qvPagesServices().controls);
 }
 
 void QvMainMenu::updateNavigationBar() {

@@ -11,6 +11,10 @@
 
 #include <memory>
 
+namespace pc {
+class XboxControlInterface;
+}
+
 namespace game {
 
 class QvInitialStartupFlowChart;
@@ -100,6 +104,10 @@ private:
     engine::UIComponent* start_ = nullptr;
     std::unique_ptr<QvInitialStartupFlowChart> chart_;
 };
+
+// The main menu's pads: the four pad devices of the controls and their vibration switched on
+// again (a race's pause may have switched the vibration off). Nothing without controls.
+void qvEnablePads(pc::XboxControlInterface* controls);
 
 class QvMainMenu : public QvBasicMenuPage, public QvPopupListener, public engine::FlowChartDoneListener {
 public:

@@ -161,8 +161,18 @@ void QvPageNetGameList::formatRow(engine::UIComponent* row, int rowIndex, int da
     }
     const Entry& e = entry(dataIndex);
     textOf(row, 0, qvAttributeText(e.attributes, "hostname"));
-    // "5" is the lock glyph of the rows' icon font.
-    textOf(row, rowIndex == 0 ? 1 : 2, e.locked ? "5" : "");
+    // A game behind a password is marked by the tables' word: our rows' font has no icon
+    // glyphs, where a glyph code would show as a digit.
+    std::string mark;
+    if (e.locked) {
+        engine::Localization* t = ui().findTextTable("NETWORK");
+        const int at = t ? t->indexOf("STR_NET_GAME_LOCKED") : -1;
+        if (at >= 0 && t->text(at))
+            mark = t->text(at);
+        else
+            ui().reportMissing("text", "STR_NET_GAME_LOCKED");
+    }
+    textOf(row, rowIndex == 0 ? 1 : 2, mark);
 }
 
 int QvPageNetGameList::selectedEntry() const {

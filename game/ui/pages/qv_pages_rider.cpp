@@ -1,7 +1,26 @@
 #include "game/ui/pages/qv_pages_rider.h"
 
 #include "engine/core/data/host_path.h"
+#include "engine/core/data/localization.h"
+#include "engine/core/data/param_file.h"
+#include "engine/ui/ui_3d_component.h"
+#include "engine/ui/ui_layer.h"
+#include "engine/ui/ui_list_container.h"
+#include "engine/ui/ui_names.h"
+#include "engine/ui/ui_text_component.h"
+#include "game/shell/catalogues/qv_assets.h"
+#include "game/shell/qv_settings.h"
+#include "game/ui/core/qv_ui_globals.h"
+#include "game/ui/core/qv_ui_manager.h"
+#include "game/ui/layers/qv_navigation_layer.h"
+#include "game/ui/pages/qv_pages_network_entry.h"
+#include "game/ui/pages/qv_pages_network_port.h"
+#include "game/ui/pages/qv_pages_services.h"
+#include "game/ui/widgets/qv_ui_keyboard.h"
+#include "game/ui/widgets/qv_ui_sub_tree.h"
+#include "platform/os/trace.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace game {
@@ -105,6 +124,487 @@ int qvBreathingIdle(const std::vector<QvRiderIdle>& idles, std::string_view row,
 float qvRiderIdlePause(float mean, float variability, float r) {
     const float pause = std::fabs(mean - variability + 2.0f * variability * r);
     return std::isfinite(pause) ? pause : 0.0f;
+}
+
+// The rider customization page.
+
+namespace {
+
+constexpr const char* GearRows[QvUIRiderComponent::GearSlots] = {"Helmet", "Jersey", "Boots", "Goggles"};
+// The rows a pro rider keeps; the custom rider has every row but the pro's.
+constexpr const char* ProRows[] = {"Rider Setting", "Pro Rider", "Accept"};
+constexpr const char* ProToCustom = "UI_Rider_Pro_To_Custom";
+
+int gearSlot(std::string_view row) {
+    for (int slot = 0; slot < QvUIRiderComponent::GearSlots; ++slot)
+        if (same(row, GearRows[slot])) return slot;
+    return 4;
+}
+
+std::string vehicleProToCustom(bool atv) {
+    return atv ? "UI_Rider_Pro_To_Custom_Bike_ATV" : "UI_Rider_Pro_To_Custom_Bike_QV";
+}
+
+void readRepeated(engine::ParamFile& cfg, const char* key,
+                  const std::function<void(const std::string&)>& take) {
+    const int n = cfg.section().countKey(key);
+    cfg.section().setRestart(false);
+    char value[512];
+    for (int i = 0; i < n; ++i)
+        if (cfg.getString(key, value, int(sizeof value))) take(value);
+    cfg.section().setRestart(true);
+}
+
+} // namespace
+
+QvCustomizeRider::QvCustomizeRider(QvUIManager& manager)
+    : QvBasicMenuPage(manager), ownRider_(std::make_unique<QvUIRiderComponent>()) {
+    rider_ = ownRider_.get();
+}
+
+QvCustomizeRider::~QvCustomizeRider() = default;
+
+int QvCustomizeRider::load(std::string_view name, engine::ParamFile& cfg) {
+    const int ok = QvBasicMenuPage::load(name, cfg);
+    // The page's values stand in its main layer's file, beside the rows they name.
+    char layer[128] = {};
+    if (cfg.selectSection(name) && cfg.getString("MainLayer", layer, int(sizeof layer)) && layer[0]) {
+        engine::ParamFile file;
+        if (file.load("UI\\" + std::string(layer) + ".lyr")) readSettings(file);
+    }
+    return ok;
+}
+
+void QvCustomizeRider::readSettings(engine::ParamFile& cfg) {
+    riderTransitions_.clear();
+    bikeTransitions_.clear();
+    idles_.clear();
+    if (!cfg.selectSection("General")) return;
+    auto transitions = [&](const char* key, std::vector<QvRiderTransition>& into) {
+        readRepeated(cfg, key, [&](const std::string& value) {
+            QvRiderTransition t;
+            if (qvParseRiderTransition(value, t))
+                into.push_back(std::move(t));
+            else
+                platform::trace(platform::TraceLevel::Warning, "UI", "the rider page skips the %s \"%s\"",
+                                key, value.c_str());
+        });
+    };
+    transitions("RiderTransition", riderTransitions_);
+    transitions("BikeTransition", bikeTransitions_);
+    readRepeated(cfg, "RiderIdle", [&](const std::string& value) {
+        QvRiderIdle idle;
+        if (qvParseRiderIdle(value, idle))
+            idles_.push_back(std::move(idle));
+        else
+            platform::trace(platform::TraceLevel::Warning, "UI", "the rider page skips the idle \"%s\"",
+                            value.c_str());
+    });
+    auto number = [&](const char* key, float fallback) {
+        float v = fallback;
+        cfg.section().readFloat(key, fallback, &v);
+        return std::isfinite(v) && v >= 0.0f ? v : fallback;
+    };
+    idlePauseTime_ = number("IdlePauseTime", 3.0f);
+    idlePauseVariability_ = number("IdlePauseVariability", 1.5f);
+    initialPauseTime_ = number("InitialIdlePauseTime", 3.0f);
+    initialPauseVariability_ = number("InitialIdlePauseVariability", 1.5f);
+    maxJerseyPixelWidth_ = int(number("MaxJerseyPixelWidth", 96.0f));
+    pause_ = idlePauseTime_;
+}
+
+void QvCustomizeRider::onLoaded() {
+    QvBasicMenuPage::onLoaded();
+    for (int i = 0; i < layerCount(); ++i)
+        if (engine::UILayer* layer = getLayer(i))
+            if (auto* found = dynamic_cast<QvUIRiderComponent*>(qvFindOnLayer(layer, "Rider"))) {
+                rider_ = found;
+                break;
+            }
+}
+
+QvAssetLibrary* QvCustomizeRider::catalogue() const {
+    return library ? library : QvAssetLibrary::current();
+}
+
+bool QvCustomizeRider::custom() const {
+    return rider_->look.customRider != 0;
+}
+
+const QvRiderCustomization* QvCustomizeRider::setup() const {
+    return raceSetup ? raceSetup : QvSettings::currentCustomization();
+}
+
+bool QvCustomizeRider::largeVehicle() const {
+    const QvRiderCustomization* record = setup();
+    return record && qvLargeRiderVehicle(record->vehicle.vehicleType, record->vehicle.bikeClass);
+}
+
+bool QvCustomizeRider::atv() const {
+    const QvRiderCustomization* record = setup();
+    return record && record->vehicle.vehicleType == 1;
+}
+
+float QvCustomizeRider::draw() {
+    if (random) return random();
+    // A generator of the page's own: the C library's feeds the race's weather.
+    return float(draws_() % 32768u) / 32768.0f;
+}
+
+void QvCustomizeRider::beginShow() {
+    asking_ = false;
+    // Back from the name's or number's keyboard the page goes on with its changes.
+    if (!enteredForward) {
+        QvBasicMenuPage::beginShow();
+        applyDisplay();
+        return;
+    }
+    changed_ = false;
+    rider_->profile = qvPagesServices().profile;
+    rider_->library = library;
+    rider_->setup = raceSetup;
+    rider_->loadFromProfile(true);
+    if (menuList_) menuList_->setSelectedIndex(0);
+    fromRow_ = getSelectedItemName();
+    // The initial pose, placed by the rider's state: the next switch starts from it.
+    vehiclePose_ = {};
+    if (largeVehicle()) {
+        vehiclePose_ = {vehicleProToCustom(atv()), custom(), false};
+        setRiderMotion(ProToCustom, custom(), false);
+    } else {
+        setRiderMotion("UI_GearSet_To_Rider_Select", true, false);
+    }
+    if (const int idle = qvPickRiderIdle(idles_, fromRow_, custom(), largeVehicle(), draw()); idle >= 0)
+        setRiderMotion(idles_[std::size_t(idle)].animation, true, false);
+    idleClock_ = PickInitialPause;
+    QvBasicMenuPage::beginShow();
+    applyDisplay();
+}
+
+void QvCustomizeRider::showMenuLine(int index, int on) {
+    if (!menuList_ || index < 0 || index >= menuList_->childCount()) return;
+    engine::UIComponent* line = menuList_->getChild(index);
+    if (!line) return;
+    if (!same(line->name(), "Rider Setting")) line->selectable = on;
+    QvBasicMenuPage::showMenuLine(index, on);
+}
+
+// The rows of the rider's state shown, the values filled, the note when our catalogue has
+// nothing for the state to choose.
+void QvCustomizeRider::applyDisplay() {
+    rider_->setCustom(custom() ? 1 : 0);
+    if (menuList_)
+        for (int i = 0; i < menuList_->childCount(); ++i) {
+            const engine::UIComponent* line = menuList_->getChild(i);
+            if (!line) continue;
+            bool shown = !custom();
+            if (shown) {
+                shown = false;
+                for (const char* row : ProRows)
+                    shown = shown || same(line->name(), row);
+            } else {
+                shown = !same(line->name(), "Pro Rider");
+            }
+            showMenuLine(i, shown ? 1 : 0);
+        }
+    showValues();
+}
+
+// The slot's item of the rider's own choice, else the gear set's, which the rider wears then.
+const QvRiderGearAsset* QvCustomizeRider::wornItem(int slot) const {
+    if (const QvRiderGearAsset* own = rider_->getGearItem(slot)) return own;
+    if (!custom()) return nullptr;
+    QvAssetLibrary* lib = catalogue();
+    const QvAssetList* sets = lib ? lib->getList(QvAssetLibrary::GearSets) : nullptr;
+    const auto* set =
+        dynamic_cast<const QvRiderGearSetAsset*>(sets ? sets->getAsset(rider_->look.gearSetIndex) : nullptr);
+    return set ? set->gear[std::size_t(slot)] : nullptr;
+}
+
+bool QvCustomizeRider::hasGear() const {
+    QvAssetLibrary* lib = catalogue();
+    if (!lib) return false;
+    for (int slot = 0; slot < QvUIRiderComponent::GearSlots; ++slot)
+        if (const QvAssetList* list = lib->getList(slot); list && list->count() > 0) return true;
+    return false;
+}
+
+int QvCustomizeRider::unlockedProRiders() const {
+    QvAssetLibrary* lib = catalogue();
+    const int kind = rider_->look.proRiderKind;
+    QvAssetList* list = lib && kind >= 0 && kind < 3 ? lib->getProRiderList(kind) : nullptr;
+    int n = 0;
+    for (int i = 0; list && i < list->count(); ++i)
+        if (const QvAssetEntry* e = list->entryAt(i); e && !e->isLocked()) ++n;
+    return n;
+}
+
+std::string QvCustomizeRider::valueText(const char* row) const {
+    engine::Localization* table = ui().findTextTable("FRONTEND");
+    const auto text = [table](const char* id) { return table ? table->getText(id) : std::string(); };
+    const std::string none = text("STR_CUSTOMIZE_RIDER_NONE");
+    if (same(row, "Rider Setting"))
+        return text(custom() ? "STR_CUSTOMIZE_RIDER_CUSTOM" : "STR_CUSTOMIZE_RIDER_PRO");
+    if (same(row, "Pro Rider")) {
+        const QvRiderAsset* pro = rider_->proRider();
+        return pro ? pro->firstName + " " + pro->lastName : none;
+    }
+    if (same(row, "Gear Set")) {
+        QvAssetLibrary* lib = catalogue();
+        const QvAssetList* sets = lib ? lib->getList(QvAssetLibrary::GearSets) : nullptr;
+        const QvAssetEntry* e = sets ? sets->entryAt(rider_->look.gearSetIndex) : nullptr;
+        return e ? std::string(e->name) : none;
+    }
+    if (const int slot = gearSlot(row); slot < 4) {
+        const QvRiderGearAsset* item = wornItem(slot);
+        return item ? std::string(item->getName()) : none;
+    }
+    if (same(row, "Name")) return rider_->playerName().empty() ? none : rider_->playerName();
+    if (same(row, "Number")) return rider_->playerNumber().empty() ? none : rider_->playerNumber();
+    return {};
+}
+
+void QvCustomizeRider::showValues() {
+    static constexpr const char* Rows[] = {"Rider Setting", "Pro Rider", "Gear Set", "Helmet", "Jersey",
+                                           "Boots",         "Goggles",   "Name",     "Number"};
+    for (const char* row : Rows)
+        if (auto* value = dynamic_cast<engine::UITextComponent*>(
+                qvFindOnLayer(mainLayer_, std::string(row) + " Value")))
+            value->setTextRaw(valueText(row).c_str());
+    // What our catalogue cannot offer is said, not left as empty rows.
+    if (auto* note = dynamic_cast<engine::UITextComponent*>(qvFindOnLayer(mainLayer_, "Rider Note"))) {
+        // A rider without gear slots of its own (ours have no models yet) shows none of it.
+        const char* id = !custom()    ? (unlockedProRiders() > 0 ? nullptr : "STR_CUSTOMIZE_RIDER_NO_PROS")
+                         : !hasGear() ? "STR_CUSTOMIZE_RIDER_NO_GEAR"
+                         : rider_->baseMaterials.empty() ? "STR_CUSTOMIZE_RIDER_NO_GEAR_MODELS"
+                                                         : nullptr;
+        // The note holds no text id of its own: a text set on one would be written into it.
+        engine::Localization* table = ui().findTextTable("FRONTEND");
+        note->setVisible(id ? 1 : 0);
+        note->setTextRaw(id && table ? table->getText(id) : "");
+    }
+    platform::trace(platform::TraceLevel::Info, "UI",
+                    "the rider customization shows the %s rider, gear set %s", custom() ? "custom" : "pro",
+                    valueText("Gear Set").c_str());
+}
+
+// The rider's model plays the motion when the motion library has it (our content has none:
+// the pose is still kept, and the idles go on by their clock).
+void QvCustomizeRider::setRiderMotion(const std::string& name, bool forward, bool looped) {
+    riderPose_ = {name, forward, looped};
+    if (auto* model = dynamic_cast<engine::UIAnimated3DComponent*>(rider_->root()))
+        model->setAnimationByName(name.c_str(), forward ? 1 : 0);
+}
+
+bool QvCustomizeRider::riderMotionEnded() const {
+    const auto* model = dynamic_cast<const engine::UIAnimated3DComponent*>(rider_->root());
+    return !model || model->isAnimationFinished();
+}
+
+void QvCustomizeRider::switchRider() {
+    const bool toCustom = !custom();
+    rider_->look.customRider = toCustom ? 1 : 0;
+    if (largeVehicle()) vehiclePose_ = {vehicleProToCustom(atv()), toCustom, false};
+    setRiderMotion(ProToCustom, toCustom, false);
+    transition_ = riderPose_;
+    applyDisplay();
+}
+
+void QvCustomizeRider::stepGear(int slot, bool back) {
+    QvAssetLibrary* lib = catalogue();
+    QvAssetList* list = lib ? lib->getList(slot) : nullptr;
+    const int n = list ? list->count() : 0;
+    if (n == 0) return;
+    const QvRiderGearAsset* worn = wornItem(slot);
+    int at = -1;
+    for (int i = 0; worn && i < n; ++i)
+        if (list->getAsset(i) == worn) at = i;
+    // Our catalogue's items are each a model of their own: the next unlocked one, around.
+    for (int step = 1; step <= n; ++step) {
+        const int i = ((at < 0 ? 0 : at) + (back ? -step : step) % n + n) % n;
+        if (const QvAssetEntry* e = list->entryAt(i); e && !e->isLocked() && i != at) {
+            rider_->setGearItem(slot, i);
+            return;
+        }
+    }
+}
+
+void QvCustomizeRider::onLeftRight(engine::UIInputEvent*, int left) {
+    if (!menuList_ || !menuList_->focused) return;
+    const std::string row = getSelectedItemName();
+    const bool back = left != 0;
+    if (same(row, "Rider Setting")) {
+        switchRider();
+    } else if (same(row, "Pro Rider")) {
+        if (unlockedProRiders() <= 1) return;
+        rider_->stepProRider(back);
+    } else if (const int slot = gearSlot(row); slot < 4) {
+        stepGear(slot, back);
+    } else if (same(row, "Gear Set") || same(row, "Gear")) {
+        rider_->stepOutfit(back);
+    } else {
+        return;
+    }
+    changed_ = true;
+    showValues();
+    updateNavigationBar();
+}
+
+void QvCustomizeRider::playTransition(const std::string& to, bool up) {
+    const bool large = largeVehicle();
+    bool taken = false;
+    auto play = [&](const std::vector<QvRiderTransition>& list, QvRiderPose& pose) {
+        const QvTransitionChoice choice = qvChooseTransition(list, fromRow_, to, up, custom(), large);
+        if (!choice.entry) return;
+        taken = true;
+        const std::string name = atv() ? qvAtvMotionName(choice.entry->animation) : choice.entry->animation;
+        // A motion already set goes on in the new way; a new one starts in it.
+        pose = {name, choice.entry->forwardOnly || !up, false};
+    };
+    QvRiderPose rider = riderPose_;
+    play(riderTransitions_, rider);
+    if (rider.motion != riderPose_.motion || rider.forward != riderPose_.forward) {
+        setRiderMotion(rider.motion, rider.forward, false);
+        transition_ = rider;
+    }
+    if (large) play(bikeTransitions_, vehiclePose_);
+    if (taken) idleClock_ = PickInitialPause;
+}
+
+void QvCustomizeRider::onUpDown(engine::UIInputEvent*, int up) {
+    if (!menuList_) return;
+    playTransition(getSelectedItemName(), up != 0);
+    updateNavigationBar();
+}
+
+void QvCustomizeRider::update(float dt) {
+    QvBasicMenuPage::update(dt);
+    if (menuList_)
+        for (int i = 0; i < menuList_->childCount(); ++i)
+            if (auto* row = dynamic_cast<engine::UIContainer*>(menuList_->getChild(i)))
+                row->setSelectedAll(i == menuList_->selectedIndex() ? 1 : 0);
+    if (!riderMotionEnded()) return;
+    if (idleClock_ == PickInitialPause) {
+        idleClock_ = 0.0f;
+        pause_ = qvRiderIdlePause(initialPauseTime_, initialPauseVariability_, draw());
+    } else if (idleClock_ == PickPause) {
+        idleClock_ = 0.0f;
+        pause_ = qvRiderIdlePause(idlePauseTime_, idlePauseVariability_, draw());
+    }
+    const std::string row = getSelectedItemName();
+    if (idleClock_ >= pause_) {
+        idleClock_ = PickPause;
+        if (const int idle = qvPickRiderIdle(idles_, row, custom(), largeVehicle(), draw()); idle >= 0)
+            setRiderMotion(idles_[std::size_t(idle)].animation, true, false);
+        return;
+    }
+    if (const int loop = qvBreathingIdle(idles_, row, custom(), largeVehicle()); loop >= 0)
+        if (riderPose_.motion != idles_[std::size_t(loop)].animation)
+            setRiderMotion(idles_[std::size_t(loop)].animation, true, true);
+    if (std::isfinite(dt) && dt > 0.0f) idleClock_ += dt;
+}
+
+void QvCustomizeRider::onAccept(engine::UIInputEvent* event) {
+    if (isSelectedItem("Name")) {
+        const QvNetPagePort* port = qvNetPagePort();
+        if (port && port->networkMode == QvNetOnline && port->passwordEntered) {
+            showPopupMessage(ui(), "STR_WARNING", "STR_NAME_ENTRY_DISABLED", nullptr, "STR_OK", "FRONTEND");
+            return;
+        }
+    }
+    if (isSelectedItem("Name") || isSelectedItem("Number")) {
+        idleClock_ = PickInitialPause;
+        nextPage = isSelectedItem("Name") ? NamePage : NumberPage;
+        inputEnabled = 0;
+        playSound(acceptSound);
+        goToNextPage();
+        return;
+    }
+    if (isSelectedItem("Accept")) QvBasicMenuPage::onAccept(event);
+}
+
+void QvCustomizeRider::chooseNextPage() {
+    nextPage = "Back";
+}
+
+void QvCustomizeRider::onBack(engine::UIInputEvent* event) {
+    if (!changed_) {
+        QvBasicMenuPage::onBack(event);
+        return;
+    }
+    if (asking_) return;
+    asking_ = true;
+    showPopupQuestion(ui(), "STR_WARNING", "STR_CUSTOMIZE_RIDER_CHANGES", this, "STR_YES", "STR_NO",
+                      "FRONTEND");
+}
+
+void QvCustomizeRider::onPopupResult(QvPagePopup* popup, int result) {
+    if (popup) popup->removeListener(this);
+    ui().popPage(0, 0, nullptr);
+    asking_ = false;
+    inputEnabled = 1;
+    // Yes leaves, the changes dropped.
+    if (result == QvPagePopup::ResultFirst) goBack();
+}
+
+void QvCustomizeRider::saveSettings() {
+    rider_->saveToProfile();
+    changed_ = false;
+}
+
+void QvCustomizeRider::updateNavigationBar() {
+    QvBaseNavigationLayer* bar = qvUIGlobals().navigationBar;
+    if (!bar) return;
+    const bool leads = isSelectedItem("Name") || isSelectedItem("Number") || isSelectedItem("Accept");
+    bar->setButtonCount(leads ? 2 : 1);
+    bar->setButton(0, 1, "STR_BACK", QvCodeBack);
+    if (leads) bar->setButton(1, 0, "STR_SELECT", QvCodeAccept);
+}
+
+bool QvCustomizeRider::takeName(const std::string& text) {
+    if (text.empty()) return false;
+    rider_->setRiderName(text);
+    changed_ = true;
+    showValues();
+    return true;
+}
+
+bool QvCustomizeRider::takeNumber(const std::string& text) {
+    if (text.empty()) return false;
+    rider_->setRiderNumber(text);
+    changed_ = true;
+    showValues();
+    return true;
+}
+
+// The rider's keyboards.
+
+QvCustomizeRider* QvRiderTextKeyboard::riderPage() const {
+    return dynamic_cast<QvCustomizeRider*>(ui().findPage(QvCustomizeRider::PageName));
+}
+
+void QvRiderTextKeyboard::beginShow() {
+    QvTextEntry::beginShow();
+    const QvCustomizeRider* page = riderPage();
+    initialText =
+        page ? (number_ ? page->rider().playerNumber() : page->rider().playerName()) : std::string();
+    shape(int(number_ ? QvUIRiderComponent::NumberCapacity : QvUIRiderComponent::NameCapacity), false);
+}
+
+bool QvRiderTextKeyboard::acceptText(const std::string& text) {
+    QvCustomizeRider* page = riderPage();
+    if (!page) return true;
+    if (number_) {
+        // A plate holds digits only.
+        if (!text.empty() &&
+            !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return false;
+        page->takeNumber(text);
+        return true;
+    }
+    const QvNetPagePort* port = qvNetPagePort();
+    page->takeName(port && port->networkMode == QvNetOnline ? port->filterWords(text) : text);
+    return true;
 }
 
 } // namespace game

@@ -58,8 +58,6 @@ struct QvPagesServices {
     // Back to offline play: the asset library's normal locking, no current championship
     // and no current challenge.
     std::function<void()> restoreOffline;
-    // The four pad devices and their vibration switched on.
-    std::function<void()> enablePads;
     // The video options' display modes and the registry they keep the display in.
     QvDisplayModes* displayModes = nullptr;
     QvDisplayRegistry* displayRegistry = nullptr;

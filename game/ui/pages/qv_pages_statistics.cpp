@@ -6,6 +6,7 @@
 #include "engine/ui/ui_layer.h"
 #include "engine/ui/ui_list_container.h"
 #include "engine/ui/ui_text_component.h"
+#include "game/shell/activities/activity_types.h"
 #include "game/shell/profile/qv_championship.h"
 #include "game/ui/core/qv_ui_globals.h"
 #include "game/ui/core/qv_ui_manager.h"
@@ -119,17 +120,37 @@ std::vector<QvHallOfFameActivity> hallOfFame() {
 
 } // namespace
 
+std::vector<int> QvPageHOF::events() const {
+    std::vector<int> kinds;
+    for (const QvHallOfFameActivity& a : shown_)
+        if (const int e = getEventTypeOfActivity(a.type);
+            e != EventNone && std::find(kinds.begin(), kinds.end(), e) == kinds.end())
+            kinds.push_back(e);
+    std::sort(kinds.begin(), kinds.end());
+    return kinds;
+}
+
+int QvPageHOF::event() const {
+    const std::vector<int> all = events();
+    return all.empty() ? EventNone : all[std::size_t(std::clamp(event_, 0, int(all.size()) - 1))];
+}
+
+bool QvPageHOF::ofEvent(const QvHallOfFameActivity& a) const {
+    return getEventTypeOfActivity(a.type) == event();
+}
+
 std::vector<std::string> QvPageHOF::tracks() const {
     std::vector<std::string> names;
     for (const QvHallOfFameActivity& a : shown_)
-        if (std::find(names.begin(), names.end(), a.track) == names.end()) names.push_back(a.track);
+        if (ofEvent(a) && std::find(names.begin(), names.end(), a.track) == names.end())
+            names.push_back(a.track);
     return names;
 }
 
 std::vector<std::string> QvPageHOF::activities(const std::string& track) const {
     std::vector<std::string> names;
     for (const QvHallOfFameActivity& a : shown_)
-        if (a.track == track) names.push_back(a.activity);
+        if (ofEvent(a) && a.track == track) names.push_back(a.activity);
     return names;
 }
 
@@ -138,7 +159,7 @@ const QvHallOfFameActivity* QvPageHOF::shownActivity() const {
     if (all.empty()) return nullptr;
     int at = 0;
     for (const QvHallOfFameActivity& a : shown_)
-        if (a.track == all[std::size_t(track_)] && at++ == activity_) return &a;
+        if (ofEvent(a) && a.track == all[std::size_t(track_)] && at++ == activity_) return &a;
     return nullptr;
 }
 
@@ -162,12 +183,23 @@ void QvPageHOF::beginShow() {
     QvBasicMenuPage::beginShow();
     // Every show reads the records again: a race since the last may have entered one.
     shown_ = hallOfFame();
+    event_ = 0;
+    fillTracks();
+}
+
+void QvPageHOF::fillTracks() {
+    const std::vector<int> all = events();
+    event_ = all.empty() ? 0 : std::clamp(event_, 0, int(all.size()) - 1);
+    std::string name;
+    getEventName(name, event(), [this](const char* id) { return textOf(id); });
+    setText("Event Value", name);
     track_ = 0;
     fillActivities();
 }
 
 void QvPageHOF::fillActivities() {
     const std::vector<std::string> all = tracks();
+
     track_ = all.empty() ? 0 : std::clamp(track_, 0, int(all.size()) - 1);
     activity_ = 0;
     showActivity();
@@ -219,7 +251,10 @@ void QvPageHOF::showRecord() {
 void QvPageHOF::onLeftRight(engine::UIInputEvent*, int left) {
     const std::vector<std::string> all = tracks();
     const auto step = [left](int at, int n) { return n > 0 ? (at + (left ? n - 1 : 1)) % n : 0; };
-    if (isSelectedItem("Track") && !all.empty()) {
+    if (isSelectedItem("Event")) {
+        event_ = step(event_, int(events().size()));
+        fillTracks();
+    } else if (isSelectedItem("Track") && !all.empty()) {
         track_ = step(track_, int(all.size()));
         fillActivities();
     } else if (isSelectedItem("Activity Instance")) {

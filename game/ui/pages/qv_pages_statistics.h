@@ -62,10 +62,11 @@ private:
     int count_ = 0;
 };
 
-// The hall of fame: the three best of a record kept of a track's activity, the track, the
-// activity and the record kind chosen with left and right (every stock track's activities
-// that keep records; the kinds are the activity type's), a rank a row (the holder's initials
-// and the value). Read-only: nothing to accept, back leaves.
+// The hall of fame: the three best of a record kept of a track's activity, the event type,
+// the track, the activity and the record kind chosen with left and right (every stock
+// track's activities that keep records, by the menus' event types; the kinds are the
+// activity type's), a rank a row (the holder's initials and the value). A changed row
+// refills the rows after it. Read-only: nothing to accept, back leaves.
 class QvPageHOF : public QvBasicMenuPage {
 public:
     static constexpr const char* PageName = "Hall of Fame";
@@ -80,7 +81,10 @@ public:
     // The selected row lights up whole, its name and its value.
     void update(float dt) override;
 
-    // The tracks shown, in their order; the activities of one.
+    // The event types that have activities, in the menus' order; the one shown.
+    std::vector<int> events() const;
+    int event() const;
+    // The tracks of the event shown, in their order; the activities of one.
     std::vector<std::string> tracks() const;
     std::vector<std::string> activities(const std::string& track) const;
     int track() const { return track_; }
@@ -91,12 +95,15 @@ public:
 
 private:
     const QvHallOfFameActivity* shownActivity() const;
+    bool ofEvent(const QvHallOfFameActivity& a) const;
+    void fillTracks();
     void fillActivities();
     void showActivity();
     void showRecord();
     std::string textOf(const char* id);
     void setText(const char* component, const std::string& text);
     std::vector<QvHallOfFameActivity> shown_;
+    int event_ = 0;
     int track_ = 0;
     int activity_ = 0;
     int record_ = 0;

@@ -63,11 +63,7 @@ void QvPagePauseOptionPage::updateNavigationBar() {
 
 void QvPagePauseOptionPage::update(float dt) {
     QvPagePauseMenu::update(dt);
-    engine::UIListContainer* list = menuList();
-    if (!list) return;
-    for (int i = 0; i < list->childCount(); ++i)
-        if (auto* row = dynamic_cast<engine::UIContainer*>(list->getChild(i)))
-            row->setSelectedAll(i == list->selectedIndex() ? 1 : 0);
+    if (engine::UIListContainer* list = menuList()) QvOptionPage::lightSelectedRow(*list);
 }
 
 // The overlays.

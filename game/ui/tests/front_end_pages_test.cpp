@@ -9,6 +9,8 @@
 #include "engine/core/input_event.h"
 #include "engine/core/tests/data_test_support.h"
 #include "engine/pc/control_tables.h"
+#include "engine/pc/xbox_control_interface.h"
+#include "engine/pc/xbox_joystick_device.h"
 #include "engine/pc/xbox_media_control.h"
 #include "engine/render/tests/render_test_support.h"
 #include "engine/render/texture_map.h"
@@ -22,6 +24,7 @@
 #include "engine/ui/ui_user.h"
 #include "engine/ui/ui_video.h"
 #include "game/shell/activities/activity_types.h"
+#include "game/shell/catalogues/qv_assets.h"
 #include "game/shell/catalogues/qv_stunt_table.h"
 #include "game/shell/profile/qv_championship.h"
 #include "game/shell/profile/qv_profile.h"
@@ -31,13 +34,16 @@
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/flows/qv_ui_pages_popup.h"
 #include "game/ui/layers/qv_background_layers.h"
+#include "game/ui/pages/qv_pages_boot.h"
 #include "game/ui/pages/qv_pages_championships.h"
 #include "game/ui/pages/qv_pages_controller.h"
 #include "game/ui/pages/qv_pages_media.h"
 #include "game/ui/pages/qv_pages_network_account.h"
+#include "game/ui/pages/qv_pages_network_chat.h"
 #include "game/ui/pages/qv_pages_network_entry.h"
 #include "game/ui/pages/qv_pages_network_port.h"
 #include "game/ui/pages/qv_pages_results_page.h"
+#include "game/ui/pages/qv_pages_rider.h"
 #include "game/ui/pages/qv_pages_services.h"
 #include "game/ui/pages/qv_pages_statistics.h"
 #include "game/ui/pages/qv_pages_stunt_mapping.h"
@@ -52,6 +58,7 @@
 #include "game/ui/qv_save_pages.h"
 #include "game/ui/tests/menu_source_fixture.h"
 #include "game/ui/tests/recording_music.h"
+#include "game/ui/widgets/qv_ui_sub_tree.h"
 #include "game/ui/widgets/qv_ui_toggles.h"
 #include "platform/input/direct_input_manager.h"
 #include "platform/input/input_devices.h"
@@ -367,6 +374,73 @@ TEST_F(FrontEnd, EveryPageRowOpensItsPageAndBackComesBackToTheMenuAsItWas) {
     EXPECT_EQ(source.quits, 0);
     for (const int row : {QvPageMainMenu::RowTrack, QvPageMainMenu::RowStart, QvPageMainMenu::RowQuit})
         EXPECT_EQ(QvPageMainMenu::pageOfRow(row), nullptr);
+}
+
+// The sub-menus stand on the content's sliding panel: it slides in showing the rows one after
+// another, the page takes no key until it rests, and Back lets the page go only once the panel
+// has slid out again. The main menu's own movie is no such panel.
+TEST_F(FrontEnd, TheSubMenusPanelSlidesInRowByRowAndThePageLeavesOnlyOnceItHasSlidOut) {
+    struct Case {
+        int row;
+        const char* page;
+    };
+    const Case cases[] = {{QvPageMainMenu::RowMultiplayer, "Multiplayer Type"},
+                          {QvPageMainMenu::RowProfile, "Profile"},
+                          {QvPageMainMenu::RowOptions, "Options"},
+                          {QvPageMainMenu::RowExtras, "Extras"}};
+    openMenu();
+    EXPECT_FALSE(QvMoviePage::movieReports(
+        dynamic_cast<engine::UIFlashComponent*>(ui.findLayer("MainMenu")->findComponent("MenuMovie"))));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        menu().selectRow(c.row);
+        press(engine::UICodeAccept);
+        for (int i = 0; i < 30 && top() != c.page; ++i)
+            ticks(1);
+        ASSERT_EQ(top(), c.page);
+        auto* page = dynamic_cast<QvBasicMenuPage*>(ui.getTopPage(0));
+        ASSERT_NE(page, nullptr);
+        ASSERT_NE(page->movie(), nullptr) << "the panel of the content";
+        engine::UIListContainer* rows = page->menuList();
+        ASSERT_NE(rows, nullptr);
+        const auto shownRows = [rows] {
+            int n = 0;
+            for (int i = 0; i < rows->childCount(); ++i)
+                n += rows->getChild(i)->isVisibleInTree() ? 1 : 0;
+            return n;
+        };
+        const int all = rows->childCount();
+        EXPECT_LT(shownRows(), all) << "rows still to come";
+        EXPECT_EQ(page->waitingFor(), 1);
+        press(engine::UICodeDown); // taken by nobody while the panel slides
+        EXPECT_EQ(page->getSelectedIndex(), 0);
+        int frames = 0, before = shownRows();
+        while (page->waitingFor() == 1 && frames < 30) {
+            ticks(1);
+            ++frames;
+            EXPECT_GE(shownRows(), before) << "rows only come";
+            before = shownRows();
+        }
+        EXPECT_EQ(page->waitingFor(), 0);
+        EXPECT_LE(frames, 10) << "a third of a second";
+        EXPECT_EQ(page->inputEnabled, 1);
+        EXPECT_EQ(shownRows(), all);
+        ui::SWFVariable done;
+        ASSERT_TRUE(page->movie()->getVariable("AnimOnDone", &done));
+        EXPECT_EQ(QvMoviePage::variableValue(done), 1.0);
+
+        press(engine::UICodeBack);
+        EXPECT_EQ(top(), c.page) << "the panel slides out first";
+        EXPECT_EQ(page->waitingFor(), 2);
+        for (frames = 0; top() == c.page && frames < 30; ++frames)
+            ticks(1);
+        EXPECT_LE(frames, 6);
+        ASSERT_TRUE(page->movie()->getVariable("AnimOffDone", &done));
+        EXPECT_EQ(QvMoviePage::variableValue(done), 1.0);
+        EXPECT_EQ(shownRows(), 0) << "every row left with the panel";
+        untilTop(QvPageMainMenu::PageName, 20);
+        ASSERT_EQ(top(), QvPageMainMenu::PageName);
+    }
 }
 
 // The hubs of the options and the extras lead to each of their pages and back to themselves
@@ -734,8 +808,9 @@ TEST_F(FrontEnd, TheTrainingMoviesOfTheContentPlayOneOrEveryOneInTurnAndGiveTheM
 }
 
 // The hall of fame shows the three best of the record kind chosen of a track's activity, the
-// holder's initials and the value; left and right step the tracks, their activities and the
-// activity type's record kinds, each step refilling what follows it; without records it says so.
+// holder's initials and the value; left and right step the event types, their tracks, the
+// tracks' activities and the activity type's record kinds, each step refilling what follows
+// it; without records it says so.
 TEST_F(FrontEnd, TheHallOfFameShowsTheThreeBestOfEachRecordKindOfTheActivityChosen) {
     // Valley's lap race with three best laps (a fourth, slower, left out) and a five-lap
     // race; Arena's lap race with one; a follow-the-leader run with its two kinds.
@@ -799,6 +874,7 @@ TEST_F(FrontEnd, TheHallOfFameShowsTheThreeBestOfEachRecordKindOfTheActivityChos
     untilTop(QvPageHOF::PageName, 20);
     ASSERT_EQ(top(), QvPageHOF::PageName);
     EXPECT_EQ(text("Track Value"), ui.findTextTable("FRONTEND")->getText("STR_HOF_NO_RECORDS"));
+    EXPECT_EQ(text("Event Value"), "");
     EXPECT_EQ(ranks(), "=|=|=|");
     press(engine::UICodeBack);
     untilTop(QvPageMainMenu::PageName, 40);
@@ -806,37 +882,49 @@ TEST_F(FrontEnd, TheHallOfFameShowsTheThreeBestOfEachRecordKindOfTheActivityChos
     given = shown;
     ui.pushPage(QvPageHOF::PageName, 0);
     untilTop(QvPageHOF::PageName, 20);
+    const auto event = [&](const char* id) { return ui.findTextTable("FRONTEND")->getText(id); };
+    // The event types of the activities, in the menus' order: the arena's supercross first.
+    EXPECT_EQ(page()->events(), (std::vector<int>{EventSupercross, EventNationals, EventFollowTheLeader}));
+    EXPECT_EQ(text("Event Value"), event("STR_EVENT_SUPERCROSS"));
+    EXPECT_EQ(text("Track Value"), "Arena");
+    EXPECT_EQ(text("Activity Instance Value"), "LapRace");
+    EXPECT_EQ(text("Record Value"), upper("STR_HOF_RECORD_4"));
+    EXPECT_EQ(ranks(), "1. EEE=0:00:40.00|2. WWW=--:--:--.--|3. WWW=--:--:--.--|");
+    // The event changed refills the tracks, the activities, the kinds and the ranks.
+    press(engine::UICodeRight);
+    EXPECT_EQ(text("Event Value"), event("STR_EVENT_NATIONALS"));
     EXPECT_EQ(text("Track Value"), "Valley");
+    EXPECT_EQ(page()->tracks(), std::vector<std::string>{"Valley"});
     EXPECT_EQ(text("Activity Instance Value"), "LapRace");
     EXPECT_EQ(text("Record Value"), upper("STR_HOF_RECORD_4"));
     EXPECT_EQ(ranks(), "1. AAA=0:01:11.25|2. BBB=0:01:15.50|3. CCC=0:01:20.00|");
     ASSERT_EQ(page()->recordKinds(), 3);
-    // Down to the activity, then the record kind.
+    // Down past the track to the record kind: the one activity takes no cursor.
     press(engine::UICodeDown);
     press(engine::UICodeDown);
     press(engine::UICodeRight);
     EXPECT_EQ(text("Record Value"), upper("STR_HOF_RECORD_5"));
     EXPECT_EQ(ranks(), "1. CCC=0:06:40.00|2. WWW=--:--:--.--|3. WWW=--:--:--.--|");
     press(engine::UICodeUp);
+    press(engine::UICodeUp);
     press(engine::UICodeRight);
+    EXPECT_EQ(text("Event Value"), event("STR_EVENT_FOLLOW_THE_LEADER"));
     EXPECT_EQ(text("Activity Instance Value"), "Leader");
     EXPECT_EQ(page()->record(), 0) << "a new activity shows its first kind";
     EXPECT_EQ(text("Record Value"), upper("STR_HOF_RECORD_7"));
     EXPECT_EQ(ranks(), "1. FFF=0:01:00.00|2. WWW=--:--:--.--|3. WWW=--:--:--.--|");
     press(engine::UICodeDown);
+    press(engine::UICodeDown);
     press(engine::UICodeRight);
     EXPECT_EQ(text("Record Value"), upper("STR_HOF_RECORD_2"));
     EXPECT_EQ(ranks(), "1. FFF=1200|2. WWW=0|3. WWW=0|");
-    // The track changed refills the activities, the kinds and the ranks.
+    // Round the events again: the first, its track and activity.
     press(engine::UICodeUp);
     press(engine::UICodeUp);
     press(engine::UICodeRight);
+    EXPECT_EQ(text("Event Value"), event("STR_EVENT_SUPERCROSS"));
     EXPECT_EQ(text("Track Value"), "Arena");
-    EXPECT_EQ(text("Activity Instance Value"), "LapRace");
-    EXPECT_EQ(text("Record Value"), upper("STR_HOF_RECORD_4"));
     EXPECT_EQ(ranks(), "1. EEE=0:00:40.00|2. WWW=--:--:--.--|3. WWW=--:--:--.--|");
-    press(engine::UICodeRight);
-    EXPECT_EQ(text("Track Value"), "Valley") << "round again";
     press(engine::UICodeAccept);
     EXPECT_EQ(top(), QvPageHOF::PageName) << "nothing to accept";
     qvPagesServices().hallOfFame = nullptr;
@@ -891,6 +979,42 @@ TEST_F(FrontEnd, MultiplayerSaysWhyAWayCannotBeTakenAndStays) {
         EXPECT_EQ(top(), QvPageMainMenu::PageName);
     }
     EXPECT_EQ(qvNetPagePort(), nullptr) << "a network gone is no port";
+}
+
+// Every row of the online hub and of its game search names a page the content holds: a row
+// leading to a page that is not there leaves the player on the hub with nothing said.
+TEST_F(FrontEnd, EveryRowOfTheOnlineHubAndItsSearchLeadsToAPageOfTheContent) {
+    QvGameNetwork network;
+    network.port().networkMode = QvNetOnline;
+    struct Case {
+        const char* hub;
+        std::size_t rows;
+    };
+    openMenu();
+    for (const Case& c : {Case{"Network Main", 6}, Case{"Network Optimatch", 1}}) {
+        SCOPED_TRACE(c.hub);
+        ui.pushPage(c.hub, 0);
+        untilTop(c.hub, 20);
+        ASSERT_EQ(top(), c.hub);
+        auto* hub = dynamic_cast<QvBasicMenuPage*>(ui.findPage(c.hub));
+        ASSERT_NE(hub, nullptr);
+        ASSERT_NE(hub->menuList(), nullptr);
+        std::size_t rows = 0;
+        for (int i = 0; i < hub->menuList()->childCount(); ++i) {
+            const engine::UIComponent* line = hub->menuList()->getChild(i);
+            if (!line || !line->selectable) continue;
+            SCOPED_TRACE(line->name());
+            hub->nextPage.clear();
+            if (auto* online = dynamic_cast<QvPageNetHub*>(hub))
+                online->chooseFor(line->name());
+            else if (auto* search = dynamic_cast<QvPageNetOptimatch*>(hub))
+                search->chooseFor(line->name());
+            ASSERT_FALSE(hub->nextPage.empty());
+            EXPECT_NE(ui.findPage(hub->nextPage), nullptr) << hub->nextPage;
+            ++rows;
+        }
+        EXPECT_EQ(rows, c.rows);
+    }
 }
 
 // Online play is there when the settings name a service whose check can be made (a pinned
@@ -1822,8 +1946,8 @@ TEST_F(FrontEnd, TheVehiclesCustomizationKeepsTheMachineItShowsForTheNextRaceOnA
         const int stepped = page.shown();
         EXPECT_EQ(value(), source.vehicles[std::size_t(stepped)]);
         EXPECT_EQ(model(), source.models[std::size_t(stepped)]) << "the stand shows the machine stepped to";
-        // Accept is the page's last row.
-        if (c.leave == engine::UICodeAccept) press(engine::UICodeDown);
+        // Accept is the page's last row: up from the first, round the list.
+        if (c.leave == engine::UICodeAccept) press(engine::UICodeUp);
         press(c.leave);
         untilTop(QvPageMainMenu::PageName, 40);
         ASSERT_EQ(top(), QvPageMainMenu::PageName);
@@ -2335,6 +2459,437 @@ TEST_F(EventChain, AListOfMoreActivitiesThanLinesScrollsAndRacesTheEntryShown) {
     EXPECT_EQ(page<QvEventTypePage>().chain.choice.track, 2);
     back(QvActivitySelectionPage::PageName);
     EXPECT_EQ(list.selectedEntry(), 2) << "back keeps the entry";
+}
+
+} // namespace
+} // namespace game
+
+namespace game {
+namespace {
+
+// The rider's customization, opened from the vehicle's, over a catalogue of two items a gear
+// slot (the second helmet locked), two gear sets and the 125 class's pro riders, for a
+// profile on that catalogue and a race setup of a 125 bike.
+class RiderPage : public FrontEnd {
+protected:
+    void SetUp() override {
+        FrontEnd::SetUp();
+        if (HasFatalFailure()) return;
+        const char* slots[4] = {"Helmet", "Jersey", "Boots", "Goggles"};
+        for (int slot = 0; slot < 4; ++slot)
+            for (const char* suffix : {"_A", "_B"}) {
+                auto item = std::make_unique<QvRiderGearAsset>();
+                item->gearSlot = slot;
+                library.getList(slot)
+                    ->add(std::string(slots[slot]) + suffix, nullptr, std::move(item))
+                    ->setLocked(slot == 0 && suffix[1] == 'B');
+            }
+        for (const char* name : {"Set_A", "Set_B"}) {
+            auto set = std::make_unique<QvRiderGearSetAsset>();
+            for (int slot = 0; slot < 4; ++slot)
+                set->gear[std::size_t(slot)] =
+                    dynamic_cast<QvRiderGearAsset*>(library.getList(slot)->getAsset(name[4] == 'A' ? 0 : 1));
+            library.getList(QvAssetLibrary::GearSets)->add(name, nullptr, std::move(set))->setLocked(false);
+        }
+        setup.vehicle.vehicleType = 0;
+        setup.vehicle.bikeClass = 1;
+        qvPagesServices().profile = &profile;
+        source.vehiclesOf({"QvBuggy"});
+        page().library = &library;
+        page().raceSetup = &setup;
+    }
+    void TearDown() override {
+        page().library = nullptr;
+        page().raceSetup = nullptr;
+        page().rider().setup = nullptr;
+        page().rider().library = nullptr;
+        page().rider().profile = nullptr;
+        qvPagesServices().profile = nullptr;
+    }
+    // Three pro riders of the 125 class, the first unlocked ones of them unlocked.
+    void addProRiders(int unlocked) {
+        for (int i = 0; i < 3; ++i) {
+            auto pro = std::make_unique<QvProRiderAsset>();
+            pro->firstName = "PRO_" + std::to_string(i + 1);
+            pro->lastName = "RIDER";
+            pro->number = 10 + i;
+            const std::string name = pro->firstName;
+            library.getProRiderList(0)->add(name, nullptr, std::move(pro))->setLocked(i >= unlocked);
+        }
+    }
+    QvCustomizeRider& page() const {
+        return *dynamic_cast<QvCustomizeRider*>(ui.findPage(QvCustomizeRider::PageName));
+    }
+    // From the menu (first through the title) through the vehicle's customization's rider row.
+    void open() {
+        if (top() != QvPageMainMenu::PageName) openMenu();
+        menu().selectRow(QvPageMainMenu::RowVehicle);
+        press(engine::UICodeAccept);
+        untilTop(QvCustomizeVehicle::PageName, 40);
+        ASSERT_EQ(top(), QvCustomizeVehicle::PageName);
+        press(engine::UICodeDown);
+        press(engine::UICodeAccept);
+        untilTop(QvCustomizeRider::PageName, 40);
+        ASSERT_EQ(top(), QvCustomizeRider::PageName);
+    }
+    engine::UIComponent* find(const std::string& name) const {
+        return qvFindOnLayer(ui.findLayer("CustomizeRider"), name);
+    }
+    std::string value(const char* row) const {
+        auto* t = dynamic_cast<engine::UITextComponent*>(find(std::string(row) + " Value"));
+        char out[128] = {};
+        if (t) t->getText(out);
+        return out;
+    }
+    bool rowShown(const char* row) const {
+        const engine::UIComponent* c = find(row);
+        return c && c->visible && c->selectable;
+    }
+    void toRow(const char* row) {
+        for (int i = 0; i < 12 && page().getSelectedItemName() != row; ++i)
+            press(engine::UICodeDown);
+        ASSERT_EQ(page().getSelectedItemName(), row);
+    }
+    std::string text(const char* id) const { return ui.findTextTable("FRONTEND")->getText(id); }
+
+    QvAssetLibrary library;
+    QvProfile profile{false, [this] {
+                          QvProfileLinks links;
+                          links.library = &library;
+                          return links;
+                      }()};
+    QvRiderCustomization setup;
+};
+
+TEST_F(RiderPage, OurEmptyCatalogueSaysThereIsNoGearAndNoProRiderAndShowsNoRawText) {
+    QvAssetLibrary empty;
+    page().library = &empty;
+    profile.customRider = 1;
+    open();
+    EXPECT_TRUE(page().custom());
+    EXPECT_EQ(value("Rider Setting"), text("STR_CUSTOMIZE_RIDER_CUSTOM"));
+    for (const char* row : {"Gear Set", "Helmet", "Jersey", "Boots", "Goggles"})
+        EXPECT_EQ(value(row), text("STR_CUSTOMIZE_RIDER_NONE")) << row;
+    auto* note = dynamic_cast<engine::UITextComponent*>(find("Rider Note"));
+    ASSERT_NE(note, nullptr);
+    const auto noteText = [&] {
+        char out[160] = {};
+        note->getText(out);
+        return std::string(note->visible ? out : "");
+    };
+    EXPECT_EQ(noteText(), text("STR_CUSTOMIZE_RIDER_NO_GEAR"));
+    // Every row steps nothing it has not got; the rider is there (our driver, without gear).
+    for (const char* row : {"Gear Set", "Helmet", "Goggles"}) {
+        toRow(row);
+        press(engine::UICodeRight);
+        press(engine::UICodeLeft);
+        EXPECT_EQ(value(row), text("STR_CUSTOMIZE_RIDER_NONE")) << row;
+    }
+    auto* rider = dynamic_cast<QvUIRiderComponent*>(find("Rider"));
+    ASSERT_NE(rider, nullptr);
+    EXPECT_EQ(&page().rider(), rider) << "the page's rider is its layer's";
+    ASSERT_NE(rider->root(), nullptr);
+    // The pro rider: only its rows, and the note that none rides this vehicle.
+    toRow("Rider Setting");
+    press(engine::UICodeRight);
+    EXPECT_FALSE(page().custom());
+    EXPECT_EQ(value("Rider Setting"), text("STR_CUSTOMIZE_RIDER_PRO"));
+    EXPECT_EQ(noteText(), text("STR_CUSTOMIZE_RIDER_NO_PROS"));
+    EXPECT_TRUE(rowShown("Pro Rider"));
+    EXPECT_TRUE(rowShown("Accept"));
+    for (const char* row : {"Gear Set", "Helmet", "Name", "Number"})
+        EXPECT_FALSE(rowShown(row)) << row;
+    press(engine::UICodeDown);
+    EXPECT_EQ(page().getSelectedItemName(), "Pro Rider");
+    press(engine::UICodeRight);
+    EXPECT_EQ(value("Pro Rider"), text("STR_CUSTOMIZE_RIDER_NONE"));
+    // No text of the layer is an id shown raw.
+    for (const char* row :
+         {"Rider Setting", "Pro Rider", "Gear Set", "Helmet", "Jersey", "Boots", "Goggles", "Name", "Number"})
+        EXPECT_EQ(value(row).find("STR_"), std::string::npos) << row;
+    EXPECT_EQ(noteText().find("STR_"), std::string::npos);
+}
+
+TEST_F(RiderPage, TheGearNameAndNumberAreKeptOnAcceptAndBackWithChangesAsksFirst) {
+    profile.customRider = 1;
+    open();
+    EXPECT_EQ(value("Gear Set"), "Set_A");
+    EXPECT_EQ(value("Jersey"), "Jersey_A") << "the set's items are worn";
+    EXPECT_FALSE(rowShown("Pro Rider")) << "the custom rider has no pro row";
+    // Our rider has no models to show the gear on: the note says so.
+    auto* note = dynamic_cast<engine::UITextComponent*>(find("Rider Note"));
+    ASSERT_NE(note, nullptr);
+    char noteText[160] = {};
+    note->getText(noteText);
+    EXPECT_TRUE(note->visible);
+    EXPECT_EQ(noteText, text("STR_CUSTOMIZE_RIDER_NO_GEAR_MODELS"));
+    // Down from the first row passes over the pro's row.
+    press(engine::UICodeDown);
+    EXPECT_EQ(page().getSelectedItemName(), "Gear Set");
+    press(engine::UICodeRight);
+    EXPECT_EQ(value("Gear Set"), "Set_B");
+    EXPECT_EQ(value("Jersey"), "Jersey_B") << "the set's items are worn";
+    // The set's locked helmet is worn, but stepping passes over it: round to the first, and
+    // there it stays.
+    toRow("Helmet");
+    EXPECT_EQ(value("Helmet"), "Helmet_B");
+    press(engine::UICodeRight);
+    EXPECT_EQ(value("Helmet"), "Helmet_A");
+    press(engine::UICodeRight);
+    EXPECT_EQ(value("Helmet"), "Helmet_A");
+    toRow("Boots");
+    press(engine::UICodeLeft);
+    EXPECT_EQ(value("Boots"), "Boots_A");
+    EXPECT_TRUE(page().changed());
+    // The name and number pages: an empty text keeps the old one; a number is digits only.
+    toRow("Name");
+    press(engine::UICodeAccept);
+    untilTop(QvCustomizeRider::NamePage, 20);
+    ASSERT_EQ(top(), QvCustomizeRider::NamePage);
+    auto* name = dynamic_cast<QvRiderTextKeyboard*>(ui.findPage(QvCustomizeRider::NamePage));
+    ASSERT_NE(name, nullptr);
+    const std::string before = value("Name");
+    EXPECT_TRUE(name->acceptText(""));
+    EXPECT_EQ(value("Name"), before);
+    EXPECT_TRUE(name->acceptText(std::string(40, 'R')));
+    EXPECT_EQ(value("Name"), std::string(QvUIRiderComponent::NameCapacity, 'R')) << "cut to its room";
+    EXPECT_TRUE(name->acceptText("ROSA"));
+    press(engine::UICodeBack);
+    untilTop(QvCustomizeRider::PageName, 20);
+    ASSERT_EQ(top(), QvCustomizeRider::PageName);
+    auto* number = dynamic_cast<QvRiderTextKeyboard*>(ui.findPage(QvCustomizeRider::NumberPage));
+    ASSERT_NE(number, nullptr);
+    for (const char* refused : {"4x", "-1", " 7"})
+        EXPECT_FALSE(number->acceptText(refused)) << refused;
+    EXPECT_TRUE(number->acceptText("4207"));
+    EXPECT_EQ(value("Number"), "420");
+    EXPECT_EQ(value("Name"), "ROSA");
+    // Back asks; No (the question's first choice selected) keeps the page and its changes.
+    press(engine::UICodeBack);
+    ticks(20);
+    ASSERT_EQ(top(), QvPagePopup::PageName);
+    press(engine::UICodeAccept);
+    ticks(20);
+    ASSERT_EQ(top(), QvCustomizeRider::PageName);
+    EXPECT_EQ(value("Name"), "ROSA");
+    // Accept, the page's last row, keeps them in the profile and goes back.
+    toRow("Accept");
+    press(engine::UICodeAccept);
+    untilTop(QvCustomizeVehicle::PageName, 40);
+    ASSERT_EQ(top(), QvCustomizeVehicle::PageName);
+    EXPECT_EQ(profile.customDisplayName(), "ROSA");
+    EXPECT_STREQ(profile.customNumber, "420");
+    EXPECT_EQ(profile.gearSetIndex, 1);
+    EXPECT_EQ(profile.gear[2], 0);
+    // Again: a change, Back, Yes: the page leaves and the profile stays as it was.
+    press(engine::UICodeAccept);
+    untilTop(QvCustomizeRider::PageName, 40);
+    ASSERT_EQ(top(), QvCustomizeRider::PageName);
+    EXPECT_EQ(value("Name"), "ROSA") << "the profile's rider is shown again";
+    EXPECT_FALSE(page().changed());
+    toRow("Gear Set");
+    press(engine::UICodeRight);
+    EXPECT_EQ(value("Gear Set"), "Set_A");
+    press(engine::UICodeBack);
+    ticks(20);
+    ASSERT_EQ(top(), QvPagePopup::PageName);
+    press(engine::UICodeUp);
+    press(engine::UICodeAccept);
+    untilTop(QvCustomizeVehicle::PageName, 40);
+    ASSERT_EQ(top(), QvCustomizeVehicle::PageName);
+    EXPECT_EQ(profile.gearSetIndex, 1);
+    // Without changes Back leaves at once.
+    press(engine::UICodeAccept);
+    untilTop(QvCustomizeRider::PageName, 40);
+    press(engine::UICodeBack);
+    untilTop(QvCustomizeVehicle::PageName, 40);
+    EXPECT_EQ(top(), QvCustomizeVehicle::PageName);
+}
+
+TEST_F(RiderPage, AProRiderStepsAmongTheUnlockedOnesAndOneAloneIgnoresLeftAndRight) {
+    addProRiders(3);
+    for (const int unlocked : {3, 1}) {
+        SCOPED_TRACE(unlocked);
+        for (int i = 0; i < 3; ++i)
+            library.getProRiderList(0)->entryAt(i)->setLocked(i >= unlocked);
+        profile.customRider = 0;
+        open();
+        if (page().custom()) press(engine::UICodeRight);
+        ASSERT_FALSE(page().custom());
+        EXPECT_EQ(value("Pro Rider"), "PRO_1 RIDER");
+        press(engine::UICodeDown);
+        ASSERT_EQ(page().getSelectedItemName(), "Pro Rider");
+        press(engine::UICodeRight);
+        EXPECT_EQ(value("Pro Rider"), unlocked == 1 ? "PRO_1 RIDER" : "PRO_2 RIDER");
+        EXPECT_EQ(page().changed(), unlocked > 1);
+        press(engine::UICodeLeft);
+        press(engine::UICodeLeft);
+        EXPECT_EQ(value("Pro Rider"), unlocked == 1 ? "PRO_1 RIDER" : "PRO_3 RIDER") << "round the list";
+        auto* note = find("Rider Note");
+        ASSERT_NE(note, nullptr);
+        EXPECT_FALSE(note->visible) << "pro riders to choose: no note";
+        ui.popAllPages(0, 0);
+        ui.pushPage(QvPageMainMenu::PageName, 0);
+        ticks(40);
+    }
+}
+
+TEST_F(RiderPage, SignedInOnlineTheNameOpensNoKeyboardButSaysWhy) {
+    QvGameNetwork network;
+    ASSERT_EQ(qvNetPagePort(), &network.port());
+    QvNetPagePort& port = network.port();
+    port.networkMode = QvNetOnline;
+    port.passwordEntered = true;
+    profile.customRider = 1;
+    open();
+    toRow("Name");
+    press(engine::UICodeAccept);
+    ticks(20);
+    ASSERT_EQ(top(), QvPagePopup::PageName);
+    auto* popup = dynamic_cast<QvPagePopup*>(ui.findPage(QvPagePopup::PageName));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->messageText(), text("STR_NAME_ENTRY_DISABLED"));
+    press(engine::UICodeAccept);
+    ticks(20);
+    EXPECT_EQ(top(), QvCustomizeRider::PageName);
+    // Offline the keyboard opens.
+    port.networkMode = QvNetLan;
+    press(engine::UICodeAccept);
+    untilTop(QvCustomizeRider::NamePage, 20);
+    EXPECT_EQ(top(), QvCustomizeRider::NamePage);
+}
+
+} // namespace
+} // namespace game
+
+namespace game {
+namespace {
+
+// The poses of the layer file's kind: a move between rows plays its transition (the ATV's
+// with "ATV" for "QV", the vehicle's too for a large one), a move up a backwards entry the
+// other way, a move onto the first row nothing; the row's breathing loop until the pause
+// drawn is over, then one of its occasional idles.
+TEST_F(RiderPage, MovesPlayTheTransitionsOfTheVehiclesSizeAndTheRowsIdlesFollowTheirPause) {
+    engine::ParamFile poses;
+    poses.loadText("[General]\n"
+                   "RiderTransition = \"Rider Setting, Gear Set, Custom, -, -, UI_Walk_QV\"\n"
+                   "RiderTransition = \"Rider Setting, Gear Set, Custom, -, BikeAtv, UI_Big_QV\"\n"
+                   "RiderTransition = \"Rider Setting, Helmet, Custom, ForwardOnly, -, UI_Helmet\"\n"
+                   "RiderTransition = \"Rider Setting, Helmet, Custom, ForwardOnly, BikeAtv, UI_Helmet\"\n"
+                   "RiderTransition = \"Gear Set, Rider Setting, Pro, -, -, UI_Return_QV\"\n"
+                   "BikeTransition = \"Rider Setting, Gear Set, Custom, -, BikeAtv, UI_Bike_QV\"\n"
+                   "RiderTransition = \"broken, value\"\n"
+                   "RiderIdle = \"Gear Set, Custom, -, UI_Gear_Breathing\"\n"
+                   "RiderIdle = \"Gear Set, Custom, -, UI_Gear_Look\"\n"
+                   "RiderIdle = \"Rider Setting, Custom, -, UI_Select_Look\"\n"
+                   "RiderIdle = \"Gear Set, Custom, -, UI_Gear_Stretch\"\n"
+                   "RiderIdle = \"Gear Set, Custom, BikeAtv, UI_Big_Gear_Breathing\"\n"
+                   "RiderIdle = \"Gear Set, Custom, BikeAtv, UI_Big_Gear_Look\"\n"
+                   "InitialIdlePauseTime = 2\nInitialIdlePauseVariability = 1\n"
+                   "IdlePauseTime = 4\nIdlePauseVariability = 0\nMaxJerseyPixelWidth = nan\n");
+    page().readSettings(poses);
+    EXPECT_EQ(page().riderTransitions().size(), 5u) << "the broken value is skipped";
+    EXPECT_EQ(page().maxJerseyPixelWidth(), 96) << "a value that is no number keeps the default";
+    page().random = [] { return 0.5f; };
+    struct Case {
+        int type, bikeClass;
+        const char* down;    // the rider's motion down to "Gear Set"
+        const char* vehicle; // the vehicle's, empty for a small one
+        const char *breathing, *idle;
+    };
+    const Case cases[] = {
+        {0, 0, "UI_Walk_QV", "", "UI_Gear_Breathing", "UI_Gear_Stretch"},
+        {0, 1, "UI_Big_QV", "UI_Bike_QV", "UI_Big_Gear_Breathing", "UI_Big_Gear_Look"},
+        {0, 3, "UI_Big_QV", "UI_Bike_QV", "UI_Big_Gear_Breathing", "UI_Big_Gear_Look"},
+        {1, 4, "UI_Big_ATV", "UI_Bike_ATV", "UI_Big_Gear_Breathing", "UI_Big_Gear_Look"},
+        {4, 4, "UI_Walk_QV", "", "UI_Gear_Breathing", "UI_Gear_Stretch"},
+    };
+    profile.customRider = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " class " + std::to_string(c.bikeClass));
+        setup.vehicle.vehicleType = c.type;
+        setup.vehicle.bikeClass = c.bikeClass;
+        open();
+        if (!page().custom()) press(engine::UICodeRight);
+        ASSERT_TRUE(page().custom());
+        const std::string shownVehicle = page().vehiclePose().motion;
+        press(engine::UICodeDown);
+        ASSERT_EQ(page().getSelectedItemName(), "Gear Set");
+        EXPECT_EQ(page().lastTransition().motion, c.down);
+        EXPECT_TRUE(page().lastTransition().forward);
+        EXPECT_EQ(page().vehiclePose().motion, *c.vehicle ? std::string(c.vehicle) : shownVehicle);
+        // The transition's frame drew the pause (2 s): the breathing loop until it is over,
+        // then an occasional idle of the row.
+        EXPECT_FLOAT_EQ(page().idlePause(), 2.0f);
+        EXPECT_EQ(page().riderPose().motion, c.breathing);
+        EXPECT_TRUE(page().riderPose().looped);
+        int frames = 0;
+        while (page().riderPose().motion != c.idle && frames < 200) {
+            ticks(1);
+            ++frames;
+        }
+        EXPECT_NEAR(float(frames) * Frame, 2.0f, 2.5f * Frame) << "the idle came after its pause";
+        EXPECT_FALSE(page().riderPose().looped);
+        EXPECT_EQ(page().idleClock(), QvCustomizeRider::PickPause);
+        ticks(1);
+        EXPECT_FLOAT_EQ(page().idlePause(), 4.0f) << "then the pause between idles";
+        // Down to the helmet: its ForwardOnly transition forwards; up to the gear set the
+        // backwards entry, whatever its flags; up onto the first row nothing.
+        press(engine::UICodeDown);
+        EXPECT_EQ(page().lastTransition().motion, "UI_Helmet");
+        EXPECT_TRUE(page().lastTransition().forward);
+        press(engine::UICodeUp);
+        EXPECT_EQ(page().lastTransition().motion, c.type == 1 ? "UI_Return_ATV" : "UI_Return_QV");
+        EXPECT_FALSE(page().lastTransition().forward);
+        press(engine::UICodeUp);
+        EXPECT_EQ(page().getSelectedItemName(), "Rider Setting");
+        EXPECT_EQ(page().lastTransition().motion, c.type == 1 ? "UI_Return_ATV" : "UI_Return_QV");
+        ui.popAllPages(0, 0);
+        ui.pushPage(QvPageMainMenu::PageName, 0);
+        ticks(40);
+    }
+}
+
+} // namespace
+} // namespace game
+
+namespace game {
+namespace {
+
+// A race's pause may switch the pad's vibration off: the main menu switches the four pads and
+// their vibration on again each time it comes (without controls, nothing).
+TEST_F(FrontEnd, TheMainMenuSwitchesTheFourPadsAndTheirVibrationOnAgain) {
+    pc::XboxControlInterface controls{nullptr};
+    ASSERT_EQ(controls.init(), 1);
+    const auto off = [&] {
+        for (int slot = 0; slot < pc::XboxControlInterface::PadSlots; ++slot) {
+            pc::XboxJoystickDevice* pad = controls.xboxPad(slot);
+            ASSERT_NE(pad, nullptr) << slot;
+            pad->setActive(false);
+            pad->setVibrationEnabled(false);
+        }
+    };
+    const auto allOn = [&] {
+        for (int slot = 0; slot < pc::XboxControlInterface::PadSlots; ++slot)
+            if (!controls.xboxPad(slot)->isActive() || controls.xboxPad(slot)->isVibrationEnabled() != 2)
+                return false;
+        return true;
+    };
+    off();
+    qvPagesServices().controls = &controls;
+    openMenu();
+    EXPECT_TRUE(allOn());
+    // Once more after a page: the menu's return switches them on again.
+    off();
+    menu().selectRow(QvPageMainMenu::RowVehicle);
+    press(engine::UICodeAccept);
+    untilTop(QvCustomizeVehicle::PageName, 40);
+    EXPECT_FALSE(allOn());
+    press(engine::UICodeBack);
+    untilTop(QvPageMainMenu::PageName, 40);
+    EXPECT_TRUE(allOn());
+    qvPagesServices().controls = nullptr;
+    qvEnablePads(nullptr);
 }
 
 } // namespace

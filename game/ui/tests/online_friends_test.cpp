@@ -18,6 +18,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <thread>
 #include <unistd.h>
@@ -202,6 +203,103 @@ TEST(OnlineFriends, AFriendsHostedGameIsFoundByItsPresence) {
     ASSERT_TRUE(until([&] { return heard.lists == 3; }));
     EXPECT_FALSE(guest.friendList()[0].flags & QvFriendJoinable);
     guest.removeListener(&heard);
+}
+
+// A host invites a friend to its game: the friend's list marks the inviter (added for it) and
+// the hub's mark lights, the host's marks the friend invited; the invitation locates the game,
+// which the friend finds by it; declined, it goes on both sides; sent again, the friend's poll
+// sees it without asking for the list.
+TEST(OnlineFriends, AnInvitationToAHostedGameReachesTheFriendWhoFindsTheGameOrDeclines) {
+    ServiceOnLoopback service;
+    ASSERT_TRUE(service.start()) << service.why;
+    QvGameNetwork hostSide(service.settings()), guestSide(service.settings());
+    const auto until = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 2000 && !done(); ++i) {
+            hostSide.turn(1.0f / 60);
+            guestSide.turn(1.0f / 60);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return done();
+    };
+    const auto signUp = [&](QvGameNetwork& n, const char* name) {
+        n.port().accountName = name;
+        n.port().accountPassword = "secret42";
+        n.port().localPlayerName = name;
+        std::optional<QvOnlineResult> answer;
+        n.signIn()->createAccount();
+        return until([&] {
+                   if (!answer) answer = n.signIn()->poll();
+                   return answer.has_value();
+               }) &&
+               answer->outcome == QvOnlineOutcome::Success;
+    };
+    QvNetPagePort& host = hostSide.port();
+    QvNetPagePort& guest = guestSide.port();
+    EXPECT_FALSE(host.friendAction(QvFriendAction::Invite, "joiner")) << "not signed in";
+    ASSERT_TRUE(signUp(hostSide, "hoster"));
+    ASSERT_TRUE(signUp(guestSide, "joiner"));
+    struct Heard : net::NetManagerListener {
+        int lists = 0, invitations = 0, complete = 0, found = 0;
+        void onNetEvent(std::int32_t code, const void*) override {
+            lists += code == QvNetEventFriendListReceived;
+            invitations += code == QvNetEventInvitations;
+            complete += code == net::EventSearchComplete;
+            found += code == net::EventGameFound;
+        }
+    } atHost, atGuest;
+    host.addListener(&atHost);
+    guest.addListener(&atGuest);
+    for (QvNetPagePort* p : {&host, &guest}) {
+        p->networkMode = QvNetOnline;
+        p->createServer(QvNetOnline);
+        p->startNetworkStack(2);
+        p->createFriends();
+    }
+    ASSERT_TRUE(host.requestFriend("joiner"));
+    ASSERT_TRUE(until([&] { return atHost.lists == 1; }));
+    ASSERT_TRUE(host.startHosting());
+    ASSERT_TRUE(host.friendAction(QvFriendAction::Invite, "joiner"));
+    ASSERT_TRUE(until([&] {
+        return atHost.invitations == 0 && !host.friendList().empty() &&
+               (host.friendList()[0].flags & QvFriendInvitedByUs);
+    }));
+    EXPECT_EQ(host.pendingInvitationBits(), 0u) << "an invitation sent is none to answer";
+
+    guest.requestFriendList();
+    ASSERT_TRUE(until([&] { return atGuest.lists == 1; }));
+    ASSERT_EQ(guest.friendList().size(), 1u) << "the inviter, though not on the guest's list";
+    EXPECT_EQ(guest.friendList()[0].name, "hoster");
+    EXPECT_EQ(guest.friendList()[0].flags & QvFriendInvitingUs, std::uint32_t(QvFriendInvitingUs));
+    EXPECT_NE(guest.pendingInvitationBits() & 0x100u, 0u);
+    EXPECT_EQ(atGuest.invitations, 1);
+    guest.selectedFriend = 0;
+    guest.createClient();
+    ASSERT_TRUE(guest.searchFriendGame());
+    ASSERT_TRUE(until([&] { return atGuest.complete == 1; }));
+    EXPECT_EQ(atGuest.found, 1);
+    const net::NetworkGameAttributeList* game = guest.serverAttributes(0);
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(qvAttributeText(*game, "hostname"), "hoster");
+
+    ASSERT_TRUE(guest.friendAction(QvFriendAction::DeclineInvite, "hoster"));
+    ASSERT_TRUE(until([&] { return atGuest.invitations == 2; }));
+    EXPECT_EQ(guest.pendingInvitationBits(), 0u);
+    EXPECT_FALSE(guest.friendList()[0].flags & QvFriendInvitingUs);
+    host.requestFriendList();
+    ASSERT_TRUE(until([&] { return atHost.lists == 2; }));
+    EXPECT_FALSE(host.friendList()[0].flags & QvFriendInvitedByUs) << "declined: gone for the host too";
+
+    // Sent again: the guest's poll finds it, steps of no length or not a number on the way.
+    ASSERT_TRUE(host.friendAction(QvFriendAction::Invite, "joiner"));
+    ASSERT_TRUE(until([&] { return host.friendList()[0].flags & QvFriendInvitedByUs; }));
+    for (const float step :
+         {0.0f, -5.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
+        guestSide.turn(step);
+    guestSide.turn(10.0f);
+    ASSERT_TRUE(until([&] { return atGuest.invitations >= 3; }));
+    EXPECT_NE(guest.pendingInvitationBits() & 0x100u, 0u);
+    host.removeListener(&atHost);
+    guest.removeListener(&atGuest);
 }
 
 } // namespace

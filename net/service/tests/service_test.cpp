@@ -401,6 +401,58 @@ TEST_P(ServiceTest, FriendsSeePresenceUntilItGoesStale) {
     EXPECT_TRUE(list.empty());
 }
 
+// A host invites a friend to its game: the friend's invitations hold it (the host's its own
+// sent), until answered from either side or stale; only a friend is invited, with a location.
+TEST_P(ServiceTest, AnInvitationReachesTheFriendUntilAnsweredOrStale) {
+    const std::string a = signedIn("alpha"), b = signedIn("bravo"), c = signedIn("charlie");
+    EXPECT_EQ(status(call(Op::AddFriend, {{"token", a}, {"name", "bravo"}})), Status::Ok);
+    const auto invitations = [&](const std::string& token) {
+        std::vector<online::Invitation> list;
+        EXPECT_TRUE(online::readInvitations(call(Op::Invitations, {{"token", token}}), list));
+        std::vector<std::string> seen;
+        for (const online::Invitation& i : list)
+            seen.push_back((i.sent ? "to " : "from ") + i.name + " " + i.text);
+        return seen;
+    };
+    struct Refused {
+        online::Fields fields;
+        Status why;
+    };
+    for (const Refused& r :
+         {Refused{{{"token", a}, {"name", "charlie"}, {"text", "qvfa05pc:alpha"}},
+                  Status::NotFound}, // not a friend
+          Refused{{{"token", a}, {"name", "nobody"}, {"text", "qvfa05pc:alpha"}}, Status::NotFound},
+          Refused{{{"token", a}, {"name", "bravo"}}, Status::BadRequest},
+          Refused{{{"token", a}, {"name", "bravo"}, {"text", std::string(65, 'x')}}, Status::BadRequest},
+          Refused{{{"token", a}, {"name", "bravo"}, {"text", "qv\n"}}, Status::BadRequest},
+          Refused{{{"token", a}, {"name", "b'; DROP TABLE invitations; --"}, {"text", "x"}},
+                  Status::BadRequest},
+          Refused{{{"name", "bravo"}, {"text", "qvfa05pc:alpha"}}, Status::Unauthorized}}) {
+        SCOPED_TRACE(r.fields.size());
+        EXPECT_EQ(status(call(Op::Invite, r.fields)), r.why);
+    }
+    EXPECT_TRUE(invitations(b).empty());
+    EXPECT_EQ(status(call(Op::Invite, {{"token", a}, {"name", "bravo"}, {"text", "qvfa05pc:alpha"}})),
+              Status::Ok);
+    EXPECT_EQ(invitations(b), (std::vector<std::string>{"from alpha qvfa05pc:alpha"}));
+    EXPECT_EQ(invitations(a), (std::vector<std::string>{"to bravo qvfa05pc:alpha"}));
+    EXPECT_TRUE(invitations(c).empty());
+    // Declined (or accepted) by the friend: gone on both sides.
+    EXPECT_EQ(status(call(Op::AnswerInvitation, {{"token", b}, {"name", "alpha"}})), Status::Ok);
+    EXPECT_TRUE(invitations(a).empty());
+    EXPECT_TRUE(invitations(b).empty());
+    // Sent again, cancelled by the host; once more, left until it is as stale as a presence.
+    EXPECT_EQ(status(call(Op::Invite, {{"token", a}, {"name", "bravo"}, {"text", "qvfa05pc:alpha"}})),
+              Status::Ok);
+    EXPECT_EQ(status(call(Op::AnswerInvitation, {{"token", a}, {"name", "bravo"}})), Status::Ok);
+    EXPECT_TRUE(invitations(b).empty());
+    EXPECT_EQ(status(call(Op::Invite, {{"token", a}, {"name", "bravo"}, {"text", "qvfa05pc:alpha"}})),
+              Status::Ok);
+    now_ += 301;
+    EXPECT_TRUE(invitations(b).empty());
+    EXPECT_EQ(status(call(Op::AnswerInvitation, {{"token", b}, {"name", "nobody"}})), Status::NotFound);
+}
+
 TEST_P(ServiceTest, FilesAreWrittenOnlyInTheirOwnersFolder) {
     const std::string a = signedIn("alpha");
     Message who = call(Op::SignIn, {{"name", "alpha"}, {"password", "pass-alpha"}});

@@ -1,5 +1,7 @@
 #include "test_movie.h"
 
+#include "platform/movie/movie_encoding.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -7,8 +9,6 @@
 #include <vector>
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libswscale/swscale.h>
 }
@@ -20,61 +20,11 @@ constexpr double Pi = 3.14159265358979323846;
 constexpr int FirstLevel = 16;
 constexpr int LevelStep = 7;
 
-struct Encoder {
-    AVCodecContext* codec = nullptr;
-    AVStream* stream = nullptr;
-    std::int64_t next = 0; // in the codec's time base
-    ~Encoder() { avcodec_free_context(&codec); }
-};
-
-struct Writer {
-    AVFormatContext* format = nullptr;
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    ~Writer() {
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        if (format && format->pb) avio_closep(&format->pb);
-        avformat_free_context(format);
-    }
-};
-
-bool fail(std::string* error, const std::string& what, int code = 0) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    if (code < 0) av_strerror(code, text, sizeof text);
-    *error = what + (code < 0 ? std::string(": ") + text : std::string());
-    return false;
-}
-
-// Sends one frame (null: the end) and writes what comes out.
-bool encode(Writer& w, Encoder& e, const AVFrame* frame, std::string* error) {
-    int result = avcodec_send_frame(e.codec, frame);
-    if (result < 0) return fail(error, "send frame", result);
-    while ((result = avcodec_receive_packet(e.codec, w.packet)) >= 0) {
-        av_packet_rescale_ts(w.packet, e.codec->time_base, e.stream->time_base);
-        w.packet->stream_index = e.stream->index;
-        if ((result = av_interleaved_write_frame(w.format, w.packet)) < 0)
-            return fail(error, "write", result);
-    }
-    return result == AVERROR(EAGAIN) || result == AVERROR_EOF || fail(error, "receive packet", result);
-}
-
-bool addStream(Writer& w, Encoder& e, AVCodecID id, std::string* error) {
-    const AVCodec* codec = avcodec_find_encoder(id);
-    if (!codec) return fail(error, std::string("no encoder for ") + avcodec_get_name(id));
-    e.codec = avcodec_alloc_context3(codec);
-    e.stream = avformat_new_stream(w.format, nullptr);
-    return e.codec && e.stream;
-}
-
-bool openStream(Writer& w, Encoder& e, std::string* error) {
-    if (w.format->oformat->flags & AVFMT_GLOBALHEADER) e.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    int result = avcodec_open2(e.codec, nullptr, nullptr);
-    if (result < 0) return fail(error, "open encoder", result);
-    e.stream->time_base = e.codec->time_base;
-    result = avcodec_parameters_from_context(e.stream->codecpar, e.codec);
-    return result >= 0 || fail(error, "stream parameters", result);
-}
+using movie_encoding::encode;
+using movie_encoding::Encoder;
+using movie_encoding::fail;
+using movie_encoding::openStream;
+using Writer = movie_encoding::Output;
 
 int timeScaleOf(const TestMovieRecipe& recipe) {
     return recipe.timeScale > 0 ? recipe.timeScale : recipe.frameRate;
@@ -177,23 +127,24 @@ bool writeTestMovie(const std::string& path, const TestMovieRecipe& recipe, std:
     Encoder video, audio;
     SwsContext* scaler = nullptr;
     if (recipe.video != AV_CODEC_ID_NONE) {
-        if (!addStream(w, video, recipe.video, error)) return false;
-        video.codec->width = recipe.width;
-        video.codec->height = recipe.height;
-        video.codec->time_base = {1, timeScaleOf(recipe)};
-        video.codec->framerate = {recipe.frameRate, 1};
-        video.codec->gop_size = 10;
-        // Lossless FFV1 keeps the pattern's colours as they are; MPEG-4 at its finest quantiser.
-        video.codec->pix_fmt = recipe.pixelFormat != AV_PIX_FMT_NONE ? recipe.pixelFormat
-                               : recipe.video == AV_CODEC_ID_FFV1    ? AV_PIX_FMT_0RGB32
-                                                                     : AV_PIX_FMT_YUV420P;
-        video.codec->colorspace = recipe.colorSpace;
-        video.codec->color_range = recipe.colorRange;
-        if (recipe.video != AV_CODEC_ID_FFV1) {
-            video.codec->flags |= AV_CODEC_FLAG_QSCALE;
-            video.codec->global_quality = FF_QP2LAMBDA * 2;
-        }
-        if (!openStream(w, video, error)) return false;
+        const auto setUp = [&](AVCodecContext* c) {
+            c->width = recipe.width;
+            c->height = recipe.height;
+            c->time_base = {1, timeScaleOf(recipe)};
+            c->framerate = {recipe.frameRate, 1};
+            c->gop_size = 10;
+            // Lossless FFV1 keeps the pattern's colours as they are; MPEG-4 at its finest quantiser.
+            c->pix_fmt = recipe.pixelFormat != AV_PIX_FMT_NONE ? recipe.pixelFormat
+                         : recipe.video == AV_CODEC_ID_FFV1    ? AV_PIX_FMT_0RGB32
+                                                               : AV_PIX_FMT_YUV420P;
+            c->colorspace = recipe.colorSpace;
+            c->color_range = recipe.colorRange;
+            if (recipe.video != AV_CODEC_ID_FFV1) {
+                c->flags |= AV_CODEC_FLAG_QSCALE;
+                c->global_quality = FF_QP2LAMBDA * 2;
+            }
+        };
+        if (!openStream(w, video, recipe.video, setUp, error)) return false;
         video.stream->avg_frame_rate = video.codec->framerate;
         scaler = sws_getContext(recipe.width, recipe.height, AV_PIX_FMT_BGR0, recipe.width, recipe.height,
                                 video.codec->pix_fmt, SWS_POINT, nullptr, nullptr, nullptr);
@@ -207,13 +158,14 @@ bool writeTestMovie(const std::string& path, const TestMovieRecipe& recipe, std:
     }
     const std::unique_ptr<SwsContext, void (*)(SwsContext*)> scalerOwner(scaler, sws_freeContext);
     if (recipe.audio != AV_CODEC_ID_NONE) {
-        if (!addStream(w, audio, recipe.audio, error)) return false;
-        audio.codec->sample_fmt = AV_SAMPLE_FMT_S16;
-        audio.codec->sample_rate = recipe.sampleRate;
-        av_channel_layout_default(&audio.codec->ch_layout, recipe.channels);
-        audio.codec->bit_rate = 192000;
-        audio.codec->time_base = {1, recipe.sampleRate};
-        if (!openStream(w, audio, error)) return false;
+        const auto setUp = [&](AVCodecContext* c) {
+            c->sample_fmt = AV_SAMPLE_FMT_S16;
+            c->sample_rate = recipe.sampleRate;
+            av_channel_layout_default(&c->ch_layout, recipe.channels);
+            c->bit_rate = 192000;
+            c->time_base = {1, recipe.sampleRate};
+        };
+        if (!openStream(w, audio, recipe.audio, setUp, error)) return false;
     }
     if ((result = avio_open(&w.format->pb, path.c_str(), AVIO_FLAG_WRITE)) < 0)
         return fail(error, "open", result);

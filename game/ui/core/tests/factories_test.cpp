@@ -72,7 +72,7 @@ TEST(QvUIFactories, PageNamesAndTypesReachTheirRowsByMode) {
 }
 
 TEST(QvUIFactories, TheTablesHoldEveryNameOnce) {
-    EXPECT_EQ(qvFrontEndPageTable().names.size(), 88u);
+    EXPECT_EQ(qvFrontEndPageTable().names.size(), 90u);
     EXPECT_EQ(qvFrontEndPageTable().types.size(), 6u);
     EXPECT_EQ(qvInRacePageTable().names.size(), 39u + 6u * 5u);
     EXPECT_EQ(qvInRacePageTable().types.size(), 3u);

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -202,6 +204,44 @@ TEST_F(PageBases, APageWithoutAMovieFinishesItsAnimationsAtOnce) {
     accept("Movie");
     EXPECT_EQ(p->offDone, 1);
     EXPECT_EQ(stack(), (std::vector<std::string>{"A", "B"}));
+    qvUIInputLatches().mouse = true;
+}
+
+// A movie that cannot tell when it is done (none loaded, damaged bytes) is no panel; one
+// that can but never does holds the page only for the wait, in the page's own time, whatever
+// times the frames bring.
+TEST_F(PageBases, APanelThatNeverSaysItIsDoneHoldsThePageOnlyForItsWait) {
+    engine::UIFlashComponent empty, damaged;
+    const std::vector<std::uint8_t> bytes = {0xEC, 0x51, 0xB8, 0x3F, 'F', 'S', 'H', 0, 1, 2};
+    EXPECT_EQ(damaged.loadMovieBytes(bytes, nullptr), 0);
+    const std::vector<const engine::UIFlashComponent*> silent = {nullptr, &empty, &damaged};
+    for (const engine::UIFlashComponent* c : silent)
+        EXPECT_FALSE(QvMoviePage::movieReports(c));
+
+    auto* p = static_cast<TestMovie*>(page("Movie"));
+    p->setMovie(&empty);
+    const float wait = QvMoviePage::MovieWaitSeconds;
+    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    show("Movie");
+    for (const int what : {1, 2}) {
+        SCOPED_TRACE(what == 1 ? "on" : "off");
+        EXPECT_EQ(p->waitingFor(), what);
+        EXPECT_EQ(p->inputEnabled, 0);
+        for (const float dt : {wait * 0.5f, nan, inf, -inf, -wait, 0.0f, wait * 0.49f})
+            p->update(dt);
+        EXPECT_EQ(p->waitingFor(), what) << "half a wait and frames of no time";
+        EXPECT_EQ(p->offDone, 0);
+        p->update(wait * 0.02f);
+        EXPECT_EQ(p->waitingFor(), 0);
+        if (what == 1) {
+            EXPECT_EQ(p->inputEnabled, 1) << "the page takes its keys";
+            accept("Movie");
+        }
+    }
+    ui.tick(0);
+    EXPECT_EQ(p->offDone, 1);
+    EXPECT_EQ(stack(), (std::vector<std::string>{"A", "B"})) << "the page went on";
+    p->setMovie(nullptr);
     qvUIInputLatches().mouse = true;
 }
 

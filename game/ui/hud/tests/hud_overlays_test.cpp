@@ -2,6 +2,7 @@
 // up: the times and their blink, the start sequence, the flags, the position list and the
 // gauges and counters, with the values the player reads.
 #include "engine/core/data/param_file.h"
+#include "engine/ui/ui_flash_component.h"
 #include "engine/ui/ui_text_component.h"
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/hud/qv_hud_family.h"
@@ -266,6 +267,28 @@ TEST_F(Overlays, TheWhiteFlagFollowsTheSecondLapOfThreeAndTheCheckeredTheThird) 
     EXPECT_FALSE(flags->whiteShown() || flags->checkerShown());
 }
 
+// Flags whose movie is missing or damaged go after a text flag's time; frames of no time or
+// of no number bring them no nearer.
+TEST_F(Overlays, FlagsWhoseMovieCannotSayItIsDoneGoAfterTheirTime) {
+    for (const char* file : {"Missing.fsh", ""}) {
+        SCOPED_TRACE(file);
+        std::string text = "[Root]\nType = UIContainer\ncomponent = WhiteFlag\ncomponent = CheckerFlag\n";
+        for (const char* flag : {"WhiteFlag", "CheckerFlag"})
+            text +=
+                std::string("[") + flag + "]\nType = UIFlashComponent\nProcessedFlashFile = " + file + "\n";
+        auto flags = load<QvOverlayFlags>(text);
+        ASSERT_NE(dynamic_cast<engine::UIFlashComponent*>(flags->findComponent("CheckerFlag")), nullptr);
+        flags->reset();
+        flags->onLap(3, 3);
+        ASSERT_TRUE(flags->checkerShown());
+        for (const float dt : {Nan, Inf, -Inf, -1.0f, 0.0f, flags->textFlagSeconds * 0.9f})
+            flags->update(dt);
+        EXPECT_TRUE(flags->checkerShown());
+        flags->update(flags->textFlagSeconds * 0.2f);
+        EXPECT_FALSE(flags->checkerShown());
+    }
+}
+
 class PositionList : public Overlays {
 protected:
     void SetUp() override {
@@ -501,6 +524,17 @@ TEST_F(Overlays, ThePreloadMeterShowsACaughtReleaseUntilItsMovieIsDone) {
     EXPECT_FALSE(meter->shownMovie());
     meter->onVehicleState({1, false, 0, 1, true}); // blocked
     EXPECT_FALSE(meter->shownMovie());
+    // A release whose movie never says it is done holds the meter only for its time.
+    meter->reset();
+    meter->onVehicleState({1, true, 10, 20, false});
+    ASSERT_EQ(meter->state(), 1);
+    for (const float dt : {Nan, Inf, -Inf, 0.0f, QvOverlayPreloadMeter::ReleaseSeconds * 0.9f})
+        meter->update(dt);
+    EXPECT_EQ(meter->state(), 1);
+    meter->update(QvOverlayPreloadMeter::ReleaseSeconds * 0.2f);
+    EXPECT_EQ(meter->state(), 0);
+    meter->onVehicleState({0, false, 0, 1, false});
+    EXPECT_FALSE(meter->shownMovie()) << "the meter takes the next state again";
 }
 
 } // namespace

@@ -1,6 +1,10 @@
 #include "game/ui/pages/qv_pages_network_game_list.h"
 #include "game/ui/pages/tests/network_pages_fixture.h"
 
+#include "engine/core/data/localization.h"
+#include "engine/core/tests/data_test_support.h"
+#include "engine/ui/ui_text_component.h"
+
 namespace game::testing {
 namespace {
 
@@ -103,6 +107,48 @@ TEST_F(NetworkGameList, AGameWithAPasswordAsksForItWithoutKnowingIt) {
     auto* popup = page<QvPagePopup>("Popup");
     EXPECT_EQ(popup->resultOf(0), QvPageNetGameList::ResultPassword);
     EXPECT_EQ(popup->resultOf(1), 0);
+}
+
+// A locked game's row is marked by the tables' word, in whichever of its two places the row
+// uses; an open game's by nothing; never a glyph code shown as a digit.
+TEST_F(NetworkGameList, ALockedGameIsMarkedByTheTablesWordAndAnOpenOneByNothing) {
+    engine::test::FileSystemFixture files;
+    ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/FrontEnd.pak"), 0)
+        << "build the content first: FrontEnd.pak";
+    ASSERT_GT(ui.loadTextTables("Loc\\frontend.lst", 0), 0);
+    engine::Localization* table = ui.findTextTable("NETWORK");
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(table->getText("STR_NET_GAME_LOCKED"), nullptr);
+    const std::string word = table->getText("STR_NET_GAME_LOCKED");
+    ASSERT_FALSE(word.empty());
+    found(6, "1", "1");
+    found(7, "1");
+    ASSERT_EQ(games->entryCount(), 2);
+    engine::UIContainer row;
+    engine::UITextComponent name, mark, markLower;
+    for (engine::UIComponent* c : {&name, &mark, &markLower})
+        row.addChild(c);
+    const auto shown = [](engine::UITextComponent& t) {
+        char out[64] = {};
+        t.getText(out);
+        return std::string(out);
+    };
+    struct Case {
+        int rowIndex, entry;
+        std::string first, lower;
+    };
+    for (const Case& c :
+         {Case{0, 0, word, ""}, Case{1, 0, "", word}, Case{0, 1, "", ""}, Case{1, 1, "", ""}}) {
+        SCOPED_TRACE(::testing::Message() << "row " << c.rowIndex << ", entry " << c.entry);
+        mark.setTextRaw("");
+        markLower.setTextRaw("");
+        games->formatRow(&row, c.rowIndex, c.entry);
+        EXPECT_EQ(shown(name), "Kel");
+        EXPECT_EQ(shown(mark), c.first);
+        EXPECT_EQ(shown(markLower), c.lower);
+    }
+    for (engine::UIComponent* c : {&name, &mark, &markLower})
+        row.removeChild(c);
 }
 
 TEST_F(NetworkGameList, AcceptOnAnEmptyListDoesNothing) {

@@ -5,70 +5,24 @@
 #include "game/shell/activities/activity_types.h"
 #include "game/ui/pages/qv_pages_network_game_list.h"
 #include "game/ui/pages/qv_pages_network_lobby.h"
-#include "game/ui/pages/qv_pages_network_manager_port.h"
 #include "game/ui/pages/qv_pages_network_popups.h"
-#include "game/ui/pages/tests/network_pages_fixture.h"
-#include "net/session/tests/support/session_pair.h"
+#include "game/ui/pages/tests/network_machines_fixture.h"
 
 namespace game::testing {
 namespace {
 
-struct Machine {
-    net::NetworkGlobalTime clock;
-    std::unique_ptr<net::NetManager> manager;
-    std::unique_ptr<QvNetManagerPagePort> port;
-    QvUIManager ui;
-    std::string top() const {
-        const engine::UIPage* p = ui.getTopPage(0);
-        return p ? std::string(p->name()) : std::string();
-    }
-};
+using Machine = NetMachine;
 
-class LanPages : public ::testing::Test {
+class LanPages : public NetMachinesTest<Machine> {
 protected:
     Machine& add(const std::string& name) {
-        machines.push_back(std::make_unique<Machine>());
-        Machine& m = *machines.back();
-        net::NetworkSession& s = rig.add();
-        m.clock.init(&s);
-        m.manager = std::make_unique<net::NetManager>(s, m.clock);
-        m.manager->init();
-        m.manager->lan.discoveryPort = 0;
-        m.manager->broadcastIp = platform::LoopbackIPv4;
-        m.manager->createChat();
-        m.port = std::make_unique<QvNetManagerPagePort>(*m.manager);
-        m.port->networkMode = QvNetLan;
-        m.port->accountName = name;
-        m.port->takeLocalName();
-        m.port->resetVehicleMask();
-        m.port->trackName = [](std::int32_t) { return std::string("Dunes"); };
-        setQvNetPagePort(m.port.get());
-        loadNetworkPages(m.ui);
-        m.port->createServer(QvNetLan);
-        return m;
+        return addMachine(name, QvNetLan, [](Machine& m, net::NetworkSession& s) {
+            m.manager = std::make_unique<net::NetManager>(s, m.clock);
+            m.manager->init();
+            m.manager->lan.discoveryPort = 0;
+            m.manager->broadcastIp = platform::LoopbackIPv4;
+        });
     }
-    // One machine's turn: its port is the pages' while its manager and its UI run.
-    void turn(Machine& m, float dt) {
-        setQvNetPagePort(m.port.get());
-        m.manager->update(dt);
-        m.ui.tick(dt);
-    }
-    void run(float seconds) {
-        for (float t = 0; t < seconds; t += 1.0f / 30.0f) {
-            rig.frame();
-            for (auto& m : machines)
-                turn(*m, 1.0f / 30.0f);
-        }
-    }
-    void open(Machine& m, const char* page) {
-        setQvNetPagePort(m.port.get());
-        m.ui.pushPage(page, 0);
-        m.ui.tick(0);
-    }
-    void TearDown() override { setQvNetPagePort(nullptr); }
-
-    net::testing::SessionRig rig;
-    std::vector<std::unique_ptr<Machine>> machines;
 };
 
 TEST_F(LanPages, AGameIsHostedFoundAndJoinedThroughThePages) {
@@ -104,17 +58,8 @@ TEST_F(LanPages, AGameIsHostedFoundAndJoinedThroughThePages) {
     ASSERT_EQ(guest.top(), "Network Lobby Client");
 
     run(1.0f);
-    auto* hostLobby = dynamic_cast<QvPageNetLobby*>(host.ui.findPage("Network Lobby Host"));
-    auto* guestLobby = dynamic_cast<QvPageNetLobby*>(guest.ui.findPage("Network Lobby Client"));
-    ASSERT_NE(hostLobby, nullptr);
-    ASSERT_NE(guestLobby, nullptr);
-    std::vector<std::string> seenByHost, seenByGuest;
-    for (int i = 0; i < QvNetPagePort::LobbySlots; ++i) {
-        if (!hostLobby->row(i).name.empty()) seenByHost.push_back(hostLobby->row(i).name);
-        if (!guestLobby->row(i).name.empty()) seenByGuest.push_back(guestLobby->row(i).name);
-    }
-    EXPECT_EQ(seenByHost, (std::vector<std::string>{"Host", "Guest"}));
-    EXPECT_EQ(seenByGuest, (std::vector<std::string>{"Host", "Guest"}));
+    EXPECT_EQ(lobbyNames(host, "Network Lobby Host"), (std::vector<std::string>{"Host", "Guest"}));
+    EXPECT_EQ(lobbyNames(guest, "Network Lobby Client"), (std::vector<std::string>{"Host", "Guest"}));
     // Both lobbies name the event the host chose, not the first of the table.
     for (Machine* m : {&host, &guest}) {
         const std::vector<QvLobbyLine> lines = qvLobbyLines(m->port->lobbyGame());

@@ -3,30 +3,21 @@
 // service, the client's game list finds it there, its join popup joins it at the address the
 // list gives, and both lobbies show both players.
 #include "game/ui/pages/qv_pages_network_game_list.h"
-#include "game/ui/pages/qv_pages_network_lobby.h"
-#include "game/ui/pages/qv_pages_network_manager_port.h"
-#include "game/ui/pages/tests/network_pages_fixture.h"
+#include "game/ui/pages/tests/network_machines_fixture.h"
 #include "net/online/service_network.h"
 #include "net/service/tests/service_stores.h"
-#include "net/session/tests/support/session_pair.h"
 
 namespace game::testing {
 namespace {
 
-struct Machine {
+struct Machine : NetMachine {
     std::shared_ptr<service::testing::DirectService> online;
-    net::NetworkGlobalTime clock;
-    std::unique_ptr<net::NetManager> manager;
-    std::unique_ptr<QvNetManagerPagePort> port;
-    QvUIManager ui;
-    std::string top() const {
-        const engine::UIPage* p = ui.getTopPage(0);
-        return p ? std::string(p->name()) : std::string();
-    }
 };
 
-class OnlinePages : public ::testing::Test {
+class OnlinePages : public NetMachinesTest<Machine> {
 protected:
+    // The machines' services answer from the store: they go before it.
+    ~OnlinePages() override { machines.clear(); }
     void SetUp() override {
         service::ServiceConfig config;
         config.cost.log2N = 10;
@@ -34,55 +25,22 @@ protected:
         ASSERT_TRUE(svc->migrate(nullptr));
     }
     Machine& add(const std::string& name) {
-        machines.push_back(std::make_unique<Machine>());
-        Machine& m = *machines.back();
-        m.online = std::make_shared<service::testing::DirectService>(*svc, platform::LoopbackIPv4);
-        online::Status made = online::Status::ServerError, signedIn = online::Status::ServerError;
-        m.online->createAccount(name, "password1", [&](online::Status s) { made = s; });
-        m.online->signIn(name, "password1", [&](online::Status s, online::SignedIn) { signedIn = s; });
-        m.online->update();
-        m.online->update();
-        EXPECT_EQ(made, online::Status::Ok);
-        EXPECT_EQ(signedIn, online::Status::Ok);
-        net::NetworkSession& s = rig.add();
-        m.clock.init(&s);
-        m.manager = std::make_unique<net::NetManager>(
-            s, m.clock, std::make_unique<online::ServiceOnlineServices>(m.online));
-        m.manager->init();
-        m.manager->createChat();
-        m.port = std::make_unique<QvNetManagerPagePort>(*m.manager);
-        m.port->networkMode = QvNetOnline;
-        m.port->accountName = name;
-        m.port->takeLocalName();
-        m.port->resetVehicleMask();
-        m.port->trackName = [](std::int32_t) { return std::string("Dunes"); };
-        setQvNetPagePort(m.port.get());
-        loadNetworkPages(m.ui);
-        m.port->createServer(QvNetOnline);
-        return m;
+        return addMachine(name, QvNetOnline, [&](Machine& m, net::NetworkSession& s) {
+            m.online = std::make_shared<service::testing::DirectService>(*svc, platform::LoopbackIPv4);
+            online::Status made = online::Status::ServerError, signedIn = online::Status::ServerError;
+            m.online->createAccount(name, "password1", [&](online::Status st) { made = st; });
+            m.online->signIn(name, "password1", [&](online::Status st, online::SignedIn) { signedIn = st; });
+            m.online->update();
+            m.online->update();
+            EXPECT_EQ(made, online::Status::Ok);
+            EXPECT_EQ(signedIn, online::Status::Ok);
+            m.manager = std::make_unique<net::NetManager>(
+                s, m.clock, std::make_unique<online::ServiceOnlineServices>(m.online));
+            m.manager->init();
+        });
     }
-    void turn(Machine& m, float dt) {
-        setQvNetPagePort(m.port.get());
-        m.manager->update(dt);
-        m.ui.tick(dt);
-    }
-    void run(float seconds) {
-        for (float t = 0; t < seconds; t += 1.0f / 30.0f) {
-            rig.frame();
-            for (auto& m : machines)
-                turn(*m, 1.0f / 30.0f);
-        }
-    }
-    void open(Machine& m, const char* page) {
-        setQvNetPagePort(m.port.get());
-        m.ui.pushPage(page, 0);
-        m.ui.tick(0);
-    }
-    void TearDown() override { setQvNetPagePort(nullptr); }
 
     std::unique_ptr<service::Service> svc;
-    net::testing::SessionRig rig;
-    std::vector<std::unique_ptr<Machine>> machines;
 };
 
 TEST_F(OnlinePages, AGameIsHostedListedFoundAndJoinedThroughThePages) {
@@ -112,17 +70,8 @@ TEST_F(OnlinePages, AGameIsHostedListedFoundAndJoinedThroughThePages) {
     run(2.0f);
     ASSERT_EQ(guest.top(), "Network Lobby Client");
     run(1.0f);
-    auto* hostLobby = dynamic_cast<QvPageNetLobby*>(host.ui.findPage("Network Lobby Host"));
-    auto* guestLobby = dynamic_cast<QvPageNetLobby*>(guest.ui.findPage("Network Lobby Client"));
-    ASSERT_NE(hostLobby, nullptr);
-    ASSERT_NE(guestLobby, nullptr);
-    std::vector<std::string> seenByHost, seenByGuest;
-    for (int i = 0; i < QvNetPagePort::LobbySlots; ++i) {
-        if (!hostLobby->row(i).name.empty()) seenByHost.push_back(hostLobby->row(i).name);
-        if (!guestLobby->row(i).name.empty()) seenByGuest.push_back(guestLobby->row(i).name);
-    }
-    EXPECT_EQ(seenByHost, (std::vector<std::string>{"hoster", "joiner"}));
-    EXPECT_EQ(seenByGuest, (std::vector<std::string>{"hoster", "joiner"}));
+    EXPECT_EQ(lobbyNames(host, "Network Lobby Host"), (std::vector<std::string>{"hoster", "joiner"}));
+    EXPECT_EQ(lobbyNames(guest, "Network Lobby Client"), (std::vector<std::string>{"hoster", "joiner"}));
 
     // The list follows the lobby: two players now, as a third account's search shows.
     Machine& third = add("looker");

@@ -1,0 +1,324 @@
+#!/usr/bin/env python3
+# An online race from the menus alone, two games on one private network, each on an X server of
+# its own, and kestrun-service on its embedded store started by the test: each game goes
+# Multiplayer, Online, accepts the agreement and makes its account on the account page (the
+# name and password typed on its keyboard), which signs it in; the host goes Host through the
+# event's pages, its game hosted and listed on the service, to its lobby; the other searches
+# the service's game list, finds the game and joins it. The host launches; both race (their
+# computer drivers, the clock in time lapse) to the same results and come back to the main
+# menu; the service's leaderboard and each player's figures show the race. Then the hoster
+# invites the joiner, who signs in again and sees the invitation on its friend list and its
+# hub, and a game behind a password marked on its game list. Each page on the way is captured and checked: lit, with text, no raw text id.
+#   online_menus_under_xvfb.py <kestrun> <kestrun-service> <xwd-to-png script> [pictures folder]
+# Run by lan_menus.sh, which gives the host's X server in KESTRUN_HOST_DISPLAY and
+# KESTRUN_HOST_XAUTHORITY (the joiner's is DISPLAY), on a network namespace of the test's own.
+import os
+import re
+import sys
+import tempfile
+import time
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import service_wire  # noqa: E402
+from xvfb_game import Game  # noqa: E402
+
+program, service_program, converter = sys.argv[1:4]
+keep = sys.argv[4] if len(sys.argv) > 4 else None
+service = service_wire.Service(service_program, tempfile.mkdtemp(), os.environ)
+ARGS = ['--front-end', '--ai-player', '--time-lapse', '20']
+host_screen = {'DISPLAY': os.environ['KESTRUN_HOST_DISPLAY'], 'XAUTHORITY': os.environ['KESTRUN_HOST_XAUTHORITY']}
+
+
+def online_settings(screen):
+    def write(work):
+        os.makedirs(work + '/config/kestrun', exist_ok=True)
+        open(work + '/config/kestrun/online.cfg', 'w').write(service.settings())
+        return screen
+    return write
+
+
+host = Game(program, converter, keep and keep + '/host', args=ARGS, extra=online_settings(host_screen))
+joiner = Game(program, converter, keep and keep + '/joiner', args=ARGS, extra=online_settings({}))
+games = [host, joiner]
+names = {id(host): 'hoster', id(joiner): 'joiner'}
+checked = 0
+
+
+def fail(why):
+    for g in games:
+        print('--- the %s\'s log' % names[id(g)])
+        print('\n'.join(l for l in g.log().splitlines() if ' on row ' not in l and ' on the row ' not in l)[-5000:])
+        print('--- the %s\'s output' % names[id(g)])
+        print(open(g.out_path).read()[-1500:])
+        g.close()
+    print('--- the service\'s output\n' + service.said()[-2000:])
+    service.stop()
+    print('FAIL: ' + why)
+    sys.exit(1)
+
+
+def lines(g, text):
+    return [l for l in g.log().splitlines() if text in l]
+
+
+def wait_for(g, text, seconds, count=1, output=False):
+    end = time.time() + seconds
+    while time.time() < end:
+        if (open(g.out_path).read() if output else g.log()).count(text) >= count:
+            return
+        if g.proc.poll() is not None:
+            fail('the %s ended (%d) waiting for "%s"' % (names[id(g)], g.proc.returncode, text))
+        time.sleep(0.1)
+    fail('the %s: no "%s" within %d s' % (names[id(g)], text, seconds))
+
+
+def drawn(s):
+    p = [s.pixel(x, y) for y in range(0, s.h, 4) for x in range(0, s.w, 4)]
+    s.report = (sum(1 for r, gr, b in p if r + gr + b > 60), sum(1 for r, gr, b in p if r + gr + b > 500))
+    return s.report[0] > 150 and s.report[1] > 40
+
+
+def check(g, page, name, texts=()):
+    """The page as drawn once it shows: lit, with text on it, no raw text id, the texts given."""
+    global checked
+    shown = lines(g, 'the page %s shows: ' % page)[-1].split(' shows: ', 1)[1]
+    if 'STR_' in shown:
+        fail('%s: a raw text id is shown: %s' % (page, shown))
+    for text in texts:
+        if text not in shown:
+            fail('%s: "%s" is not among its texts: %s' % (page, text, shown))
+    g.wait_until(name, drawn, 20, lambda s: '%s not drawn (%d lit, %d bright)' % ((page,) + s.report))
+    checked += 1
+    print('ok: %s: %s' % (page, shown))
+
+
+def go(g, page, keys, name, texts=()):
+    """The keys pressed; the page they lead to waited for, its keys taken, and checked."""
+    shown = len(lines(g, 'the page %s shows: ' % page))
+    ready = len(lines(g, 'the page %s takes its keys' % page))
+    g.key(*keys)
+    wait_for(g, 'the page %s shows: ' % page, 40, count=shown + 1)
+    wait_for(g, 'the page %s takes its keys' % page, 40, count=ready + 1)
+    time.sleep(0.5)
+    check(g, page, name, texts)
+
+
+def row(g, page, name):
+    """Down (or Up, at the list's end) until the page says it is on the row of that name."""
+    tag = 'the page %s is on the row ' % page
+    key, last = 'Down', None
+    for _ in range(30):
+        now = lines(g, tag)
+        if now and now[-1].endswith(tag + name):
+            return
+        g.key(key)
+        end = time.time() + 3
+        while time.time() < end and len(lines(g, tag)) == len(now):
+            time.sleep(0.05)
+        after = lines(g, tag)
+        if len(after) > len(now) and after[-1] == last:
+            key = 'Up' if key == 'Down' else 'Down'
+        last = after[-1] if after else None
+    fail('%s: no row %s' % (page, name))
+
+
+def type_on_keyboard(g, text, name):
+    """The account page's row opens its keyboard: what it holds erased, the text typed on the PC's
+    keyboard, then the keyboard's Done (the last key of the last row)."""
+    go(g, 'Name Or Password Keyboard', ['Return'], name)
+    for _ in range(24):
+        g.xdo('key', 'BackSpace')
+    g.xdo('type', '--delay', '60', text)
+    time.sleep(0.3)
+    go(g, 'Enter Name And Password', ['Down', 'Down', 'Down', 'Left', 'Return'], name + '-done')
+
+
+def sign_up(g):
+    """Multiplayer, Online, the agreement accepted, an account made on the service: Network Main."""
+    who = names[id(g)]
+    for _ in range(40):
+        at = lines(g, 'the main menu on row ')
+        now = int(at[-1].rsplit(' ', 1)[1]) if at else 0
+        if now == 7:
+            break
+        n = len(at)
+        g.key('Down' if now < 7 else 'Up')
+        end = time.time() + 10
+        while time.time() < end and len(lines(g, 'the main menu on row ')) == n:
+            time.sleep(0.05)
+    go(g, 'Multiplayer Type', ['Return'], who + '-multiplayer')
+    row(g, 'Multiplayer Type', 'Online')
+    go(g, 'Net EULA', ['Return'], who + '-agreement')
+    go(g, 'Enter Name And Password', ['Return'], who + '-account')
+    type_on_keyboard(g, who, who + '-name')
+    g.key('Down', 'Down')
+    type_on_keyboard(g, 'password-' + who, who + '-password')
+    # Back on its first row: the create row is the fifth.
+    answered = len(lines(g, 'the online service as %s' % who))
+    g.key('Down', 'Down', 'Down', 'Down', 'Return')
+    wait_for(g, 'the online service as %s' % who, 30, count=answered + 1)
+    said = lines(g, 'the online service as %s' % who)[-1]
+    if 'account made' not in said:
+        fail('the %s\'s account: %s' % (who, said))
+    time.sleep(1.0)
+    g.wait_until(who + '-signed-in', lambda s: drawn(s) or s.report[1] > 40, 15, 'the sign-in popup is not drawn')
+    go(g, 'Network Main', ['Return'], who + '-network-main', texts=['Host', 'Search'])
+
+
+def results(g):
+    out = open(g.out_path).read()
+    start = out.find('Race 1 on ')
+    end = out.find('  lap record', start)
+    return out[start:end if end >= 0 else len(out)] if start >= 0 else ''
+
+
+try:
+    start = time.time()
+    for g in games:
+        g.through_title()
+    for g in games:
+        sign_up(g)
+    # The host's route: the event's preferences, its rider, the event's kind and options; the
+    # game hosted on the service, then its lobby.
+    row(host, 'Network Main', 'Host')
+    go(host, 'Network Event Preferences', ['Return'], 'host-preferences')
+    row(host, 'Network Event Preferences', 'Continue')
+    go(host, 'Network Player Options', ['Return'], 'host-player')
+    row(host, 'Network Player Options', 'Continue')
+    go(host, 'Network Event Type', ['Return'], 'host-event-type')
+    go(host, 'Network Event Options', ['Return'], 'host-event-options')
+    row(host, 'Network Event Options', 'Continue')
+    lobby = len(lines(host, 'the page Network Lobby Host shows: '))
+    host.key('Return')
+    wait_for(host, 'the page Network Lobby Host shows: ', 40, count=lobby + 1)
+    wait_for(host, 'the page Network Lobby Host takes its keys', 40, count=lobby + 1)
+    check(host, 'Network Lobby Host', 'host-lobby', texts=['hoster'])
+    # The joiner searches the service's list (no criteria), finds the game and joins it.
+    row(joiner, 'Network Main', 'Search')
+    go(joiner, 'Network Optimatch', ['Return'], 'joiner-match-search')
+    row(joiner, 'Network Optimatch', 'Search')
+    searched = len(lines(joiner, 'the search for games ended'))
+    go(joiner, 'Network Game List', ['Return'], 'joiner-game-list')
+    wait_for(joiner, 'the search for games ended', 30, count=searched + 1)
+    if not lines(joiner, 'the search for games ended')[-1].endswith(': 1 found'):
+        fail('the game list did not find the host: %s' % lines(joiner, 'the search for games ended')[-1])
+    time.sleep(1.0)
+    check(joiner, 'Network Game List', 'joiner-game-found')
+    go(joiner, 'Network Player Options', ['Return'], 'joiner-player')
+    row(joiner, 'Network Player Options', 'Continue')
+    lobby = len(lines(joiner, 'the page Network Lobby Client shows: '))
+    joiner.key('Return')
+    wait_for(joiner, 'the page Network Lobby Client shows: ', 40, count=lobby + 1)
+    wait_for(joiner, 'the page Network Lobby Client takes its keys', 40, count=lobby + 1)
+    check(joiner, 'Network Lobby Client', 'joiner-lobby', texts=['hoster'])
+    time.sleep(2.0)
+    host.shot('host-lobby-joined')
+    # Launch asks first, No chosen: Yes.
+    go(host, 'Popup', ['Return'], 'host-launch-question')
+    moved = len(lines(host, 'the page Popup is on the row '))
+    host.key('Up')
+    wait_for(host, 'the page Popup is on the row ', 10, count=moved + 1)
+    host.key('Return')
+    for g in games:
+        wait_for(g, 'race started from the lobby', 60)
+    back = {id(g): len(lines(g, "the main menu's first frame drawn")) for g in games}
+    for g in games:
+        wait_for(g, 'Race 1 on ', 240, output=True)
+    for g in games:
+        g.shot(names[id(g)] + '-results')
+    tables = [results(g) for g in games]
+    if not tables[0] or tables[0] != tables[1]:
+        fail('the results differ:\n%s\nagainst the host\'s\n%s' % (tables[1], tables[0]))
+    if tables[0].count('hoster') != 1 or tables[0].count('joiner') != 1:
+        fail('not the race of the lobby, its two players:\n%s' % tables[0])
+    # Both back in the main menu after the results.
+    for g in games:
+        wait_for(g, "the main menu's first frame drawn", 120, count=back[id(g)] + 1)
+        time.sleep(0.5)
+        check(g, 'Main Menu', names[id(g)] + '-menu-after-the-race', texts=['Multiplayer'])
+    # The service's records of the race, as a third account reads them.
+    track = re.match(r'Race 1 on ([^,]+),', tables[0]).group(1)
+    watcher = [('name', 'watcher'), ('password', 'password-watcher')]
+    answers = service.calls([(service_wire.CREATE_ACCOUNT, watcher), (service_wire.SIGN_IN, watcher),
+                             (service_wire.LEADERBOARD, [('track', track), ('count', '10')])] +
+                            [(service_wire.PLAYER_STATS, [('name', n)]) for n in ('hoster', 'joiner')])[2:]
+    status, _, board = answers[0]
+    if status != 0 or sorted(r['name'] for r in board) != ['hoster', 'joiner']:
+        fail('the leaderboard of %s is not both racers: %s' % (track, answers[0]))
+    wins = 0
+    for status, stats, _ in answers[1:]:
+        if status != 0 or stats.get('races') != '1':
+            fail('a player\'s figures do not show one race: %s' % stats)
+        wins += int(stats['wins'])
+    if wins != 1:
+        fail('the two players\' figures hold %d wins, not one' % wins)
+    # An invitation: the hoster (the test's own client signed in as it) makes the joiner a
+    # friend and invites it; the joiner signs in again from the menu (the account page keeps
+    # what was typed), its friend list shows the hoster inviting, and back on the hub the
+    # invitation's mark.
+    said = service.calls([(service_wire.SIGN_IN, [('name', 'hoster'), ('password', 'password-hoster')]),
+                          (service_wire.ADD_FRIEND, [('name', 'joiner')]),
+                          (service_wire.INVITE, [('name', 'joiner'), ('text', 'qvfa05pc:hoster')])])
+    if [status for status, _, _ in said] != [0, 0, 0]:
+        fail('the invitation was not sent: %s' % said)
+    for _ in range(40):
+        at = lines(joiner, 'the main menu on row ')
+        now = int(at[-1].rsplit(' ', 1)[1]) if at else 0
+        if now == 7:
+            break
+        n = len(at)
+        joiner.key('Down' if now < 7 else 'Up')
+        end = time.time() + 10
+        while time.time() < end and len(lines(joiner, 'the main menu on row ')) == n:
+            time.sleep(0.05)
+    go(joiner, 'Multiplayer Type', ['Return'], 'joiner-multiplayer-again')
+    # The page comes back on its first row, while the last row it told is the one left: one
+    # Down to be told where it is.
+    moved = len(lines(joiner, 'the page Multiplayer Type is on the row '))
+    joiner.key('Down')
+    wait_for(joiner, 'the page Multiplayer Type is on the row ', 10, count=moved + 1)
+    row(joiner, 'Multiplayer Type', 'Online')
+    go(joiner, 'Net EULA', ['Return'], 'joiner-agreement-again')
+    go(joiner, 'Enter Name And Password', ['Return'], 'joiner-account-again', texts=['joiner'])
+    answered = len(lines(joiner, 'the online service as joiner'))
+    joiner.key('Down', 'Down', 'Down', 'Return')
+    wait_for(joiner, 'the online service as joiner', 30, count=answered + 1)
+    time.sleep(1.0)
+    go(joiner, 'Network Main', ['Return'], 'joiner-network-main-again')
+    row(joiner, 'Network Main', 'Friends')
+    listed = len(lines(joiner, 'the page Network Friend List shows: '))
+    joiner.key('Return')
+    wait_for(joiner, 'the page Network Friend List shows: ', 30, count=listed + 1)
+    time.sleep(0.5)
+    check(joiner, 'Network Friend List', 'joiner-invited', texts=['hoster', 'Invites you to a game'])
+    go(joiner, 'Network Main', ['Escape'], 'joiner-network-main-invited', texts=['Invitation'])
+    # A game behind a password, listed on the service by the test's own client as the hoster:
+    # the joiner's game list marks it, right of its name in the hot colour.
+    said = service.calls([(service_wire.SIGN_IN, [('name', 'hoster'), ('password', 'password-hoster')]),
+                          (service_wire.HOST_GAME, [('port', '7000'), ('private', ''), ('k_gamename', 'qvfa05pc'),
+                                                    ('k_hostname', 'hoster'), ('k_sessiontype', '0'), ('k_vehiclemask', '0'),
+                                                    ('k_password', '1')])])
+    if [status for status, _, _ in said] != [0, 0]:
+        fail('the game with a password was not listed: %s' % said)
+    row(joiner, 'Network Main', 'Search')
+    go(joiner, 'Network Optimatch', ['Return'], 'joiner-match-search-again')
+    searched = len(lines(joiner, 'the search for games ended'))
+    go(joiner, 'Network Game List', ['Return'], 'joiner-game-list-again')
+    wait_for(joiner, 'the search for games ended', 30, count=searched + 1)
+    if not lines(joiner, 'the search for games ended')[-1].endswith(': 1 found'):
+        fail('the game list did not find the game: %s' % lines(joiner, 'the search for games ended')[-1])
+
+    def marked(s):
+        s.report = sum(1 for y in range(0, s.h, 2) for x in range(s.w * 3 // 4, s.w, 2)
+                       if s.pixel(x, y)[0] > 150 and s.pixel(x, y)[1] > 90 and s.pixel(x, y)[2] < 90)
+        return s.report > 60
+
+    joiner.wait_until('joiner-locked-game', marked, 15, lambda s: 'the locked game has no mark (%d)' % s.report)
+    print(tables[0])
+    print('ok: an online race from the menus in %.0f s, %d pages checked, the same results on both games, '
+          'on the service\'s leaderboard of %s' % (time.time() - start, checked, track))
+finally:
+    for g in games:
+        g.close()
+    service.stop()
