@@ -153,6 +153,16 @@ std::int64_t Service::account(const Message& r) {
     return online::parseInt(*rows[0][0], 1, INT64_MAX).value_or(0);
 }
 
+Status Service::accountNamed(const Message& r, std::string* id) {
+    const std::string name = r.get("name");
+    if (!online::validAccountName(name)) return Status::BadRequest;
+    std::vector<SqlRow> rows;
+    if (!exec("SELECT id FROM accounts WHERE name = ?", {name}, &rows)) return Status::ServerError;
+    if (rows.size() != 1 || !rows[0][0]) return Status::NotFound;
+    *id = *rows[0][0];
+    return Status::Ok;
+}
+
 Message Service::handle(const Message& request, std::uint32_t peerIp) {
     storeFailed_ = false;
     Message a = handleOp(request, peerIp);
@@ -449,20 +459,16 @@ Message Service::handleOp(const Message& r, std::uint32_t peerIp) {
 
     case Op::AddFriend:
     case Op::RemoveFriend: {
-        const std::string name = r.get("name");
-        if (!online::validAccountName(name)) return answer(Status::BadRequest);
-        std::vector<SqlRow> rows;
-        if (!exec("SELECT id FROM accounts WHERE name = ?", {name}, &rows))
-            return answer(Status::ServerError);
-        if (rows.size() != 1 || !rows[0][0]) return answer(Status::NotFound);
-        if (*rows[0][0] == meText) return answer(Status::BadRequest);
+        std::string friendId;
+        if (const Status s = accountNamed(r, &friendId); s != Status::Ok) return answer(s);
+        if (friendId == meText) return answer(Status::BadRequest);
         if (static_cast<Op>(r.code) == Op::AddFriend)
             exec("INSERT INTO friends (account_id, friend_id) VALUES (CAST(? AS BIGINT), CAST(? AS BIGINT)) "
                  "ON CONFLICT (account_id, friend_id) DO NOTHING",
-                 {meText, *rows[0][0]});
+                 {meText, friendId});
         else
             exec("DELETE FROM friends WHERE account_id = CAST(? AS BIGINT) AND friend_id = CAST(? AS BIGINT)",
-                 {meText, *rows[0][0]});
+                 {meText, friendId});
         return answer(Status::Ok);
     }
 
@@ -507,15 +513,11 @@ Message Service::handleOp(const Message& r, std::uint32_t peerIp) {
     }
 
     case Op::AnswerInvitation: {
-        const std::string name = r.get("name");
-        if (!online::validAccountName(name)) return answer(Status::BadRequest);
-        std::vector<SqlRow> rows;
-        if (!exec("SELECT id FROM accounts WHERE name = ?", {name}, &rows))
-            return answer(Status::ServerError);
-        if (rows.size() != 1 || !rows[0][0]) return answer(Status::NotFound);
+        std::string otherId;
+        if (const Status s = accountNamed(r, &otherId); s != Status::Ok) return answer(s);
         if (!exec("DELETE FROM invitations WHERE (account_id = CAST(? AS BIGINT) AND friend_id = CAST(? AS "
                   "BIGINT)) OR (account_id = CAST(? AS BIGINT) AND friend_id = CAST(? AS BIGINT))",
-                  {meText, *rows[0][0], *rows[0][0], meText}))
+                  {meText, otherId, otherId, meText}))
             return answer(Status::ServerError);
         return answer(Status::Ok);
     }

@@ -44,6 +44,8 @@ private:
     bool exec(const std::string& sql, const std::vector<SqlValue>& params,
               std::vector<SqlRow>* rows = nullptr);
     std::int64_t account(const online::Message& r); // the session's account, 0 when none
+    // The id of the account the request's "name" field names: Ok with it, or why not.
+    online::Status accountNamed(const online::Message& r, std::string* id);
     std::unique_ptr<SqlDatabase> db_;
     ServiceConfig config_;
     Clock clock_;
