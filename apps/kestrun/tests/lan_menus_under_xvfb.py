@@ -13,6 +13,7 @@ import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from menu_pair import Pair  # noqa: E402
 from xvfb_game import Game  # noqa: E402
 
 program, converter = sys.argv[1], sys.argv[2]
@@ -22,105 +23,16 @@ host_screen = {'DISPLAY': os.environ['KESTRUN_HOST_DISPLAY'], 'XAUTHORITY': os.e
 host = Game(program, converter, keep and keep + '/host', args=ARGS, extra=lambda _: host_screen)
 joiner = Game(program, converter, keep and keep + '/joiner', args=ARGS)
 games = [host, joiner]
-checked = 0
-
-
-def fail(why):
-    for g, name in ((host, 'host'), (joiner, 'joiner')):
-        print('--- the %s\'s log' % name)
-        print('\n'.join(l for l in g.log().splitlines() if ' on row ' not in l and ' on the row ' not in l)[-5000:])
-        print('--- the %s\'s output' % name)
-        print(open(g.out_path).read()[-1500:])
-    for g in games:
-        g.close()
-    print('FAIL: ' + why)
-    sys.exit(1)
-
-
-def lines(g, text):
-    return [l for l in g.log().splitlines() if text in l]
-
-
-def wait_for(g, text, seconds, count=1, output=False):
-    end = time.time() + seconds
-    while time.time() < end:
-        if (open(g.out_path).read() if output else g.log()).count(text) >= count:
-            return
-        if g.proc.poll() is not None:
-            fail('a game ended (%d) waiting for "%s"' % (g.proc.returncode, text))
-        time.sleep(0.1)
-    fail('no "%s" within %d s' % (text, seconds))
-
-
-def check(g, page, name):
-    """The page as drawn once it shows: lit, with text on it and no raw text id."""
-    global checked
-    texts = lines(g, 'the page %s shows: ' % page)[-1].split(' shows: ', 1)[1]
-    if 'STR_' in texts:
-        fail('%s: a raw text id is shown: %s' % (page, texts))
-
-    def drawn(s):
-        p = [s.pixel(x, y) for y in range(0, s.h, 4) for x in range(0, s.w, 4)]
-        s.report = (sum(1 for r, gr, b in p if r + gr + b > 60), sum(1 for r, gr, b in p if r + gr + b > 500))
-        return s.report[0] > 150 and s.report[1] > 40
-
-    g.wait_until(name, drawn, 20, lambda s: '%s not drawn (%d lit, %d bright)' % ((page,) + s.report))
-    checked += 1
-    print('ok: %s: %s' % (page, texts))
-    return texts
-
-
-def go(g, page, keys, name):
-    """The keys pressed; the page they lead to waited for, its keys taken, and checked."""
-    shown = len(lines(g, 'the page %s shows: ' % page))
-    ready = len(lines(g, 'the page %s takes its keys' % page))
-    g.key(*keys)
-    wait_for(g, 'the page %s shows: ' % page, 40, count=shown + 1)
-    wait_for(g, 'the page %s takes its keys' % page, 40, count=ready + 1)
-    time.sleep(0.5)
-    return check(g, page, name)
-
-
-def row(g, page, name):
-    """Down (or Up, at the list's end) until the page says it is on the row of that name."""
-    tag = 'the page %s is on the row ' % page
-    key, last = 'Down', None
-    for _ in range(30):
-        now = lines(g, tag)
-        if now and now[-1].endswith(tag + name):
-            return
-        g.key(key)
-        end = time.time() + 3
-        while time.time() < end and len(lines(g, tag)) == len(now):
-            time.sleep(0.05)
-        after = lines(g, tag)
-        if len(after) > len(now) and after[-1] == last:
-            key = 'Up' if key == 'Down' else 'Down'
-        last = after[-1] if after else None
-    fail('%s: no row %s' % (page, name))
+pair = Pair(games, {id(host): 'host', id(joiner): 'joiner'})
+fail, lines, wait_for, check, go, row = pair.fail, pair.lines, pair.wait_for, pair.check, pair.go, pair.row
+results = pair.results
 
 
 def to_lan(g, who):
-    for _ in range(40):
-        at = lines(g, 'the main menu on row ')
-        now = int(at[-1].rsplit(' ', 1)[1]) if at else 0
-        if now == 7:
-            break
-        n = len(at)
-        g.key('Down' if now < 7 else 'Up')
-        end = time.time() + 10
-        while time.time() < end and len(lines(g, 'the main menu on row ')) == n:
-            time.sleep(0.05)
+    pair.main_menu_row(g, 7)
     go(g, 'Multiplayer Type', ['Return'], who + '-multiplayer')
     row(g, 'Multiplayer Type', 'LAN')
     go(g, 'Lan Main', ['Return'], who + '-lan')
-
-
-def results(g):
-    out = open(g.out_path).read()
-    start = out.find('Race 1 on ')
-    end = out.find('  lap record', start)
-    return out[start:end if end >= 0 else len(out)] if start >= 0 else ''
 
 
 try:
@@ -141,11 +53,7 @@ try:
     # The joiner finds it on the game list and joins.
     to_lan(joiner, 'joiner')
     row(joiner, 'Lan Main', 'Search')
-    searched = len(lines(joiner, 'the search for games ended'))
-    go(joiner, 'Network Game List', ['Return'], 'joiner-game-list')
-    wait_for(joiner, 'the search for games ended', 30, count=searched + 1)
-    if not lines(joiner, 'the search for games ended')[-1].endswith(': 1 found'):
-        fail('the game list did not find the host: %s' % lines(joiner, 'the search for games ended')[-1])
+    pair.game_list(joiner, 'joiner-game-list', 'the host')
     time.sleep(1.0)
     check(joiner, 'Network Game List', 'joiner-game-found')
     go(joiner, 'Network Player Options', ['Return'], 'joiner-player')
@@ -154,14 +62,7 @@ try:
     # The host launches once the joiner is in its lobby; both race to their results.
     time.sleep(2.0)
     host.shot('host-lobby-joined')
-    # Launch asks first, No chosen: Yes.
-    go(host, 'Popup', ['Return'], 'host-launch-question')
-    moved = len(lines(host, 'the page Popup is on the row '))
-    host.key('Up')
-    wait_for(host, 'the page Popup is on the row ', 10, count=moved + 1)
-    host.key('Return')
-    for g in games:
-        wait_for(g, 'race started from the lobby', 60)
+    pair.launch(host)
     for g in games:
         wait_for(g, 'Race 1 on ', 240, output=True)
     # The results page over the race, before the computer-driven player leaves it.
@@ -176,7 +77,7 @@ try:
     if ', 2 laps' not in tables[0] or tables[0].count('Player') != 2:
         fail('not the race of the lobby, two players and two laps:\n%s' % tables[0])
     print(tables[0])
-    print('ok: a LAN race from the menus, %d pages checked, the same results on both games' % checked)
+    print('ok: a LAN race from the menus, %d pages checked, the same results on both games' % pair.checked)
 finally:
     for g in games:
         g.close()

@@ -21,6 +21,7 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import service_wire  # noqa: E402
+from menu_pair import Pair  # noqa: E402
 from xvfb_game import Game  # noqa: E402
 
 program, service_program, converter = sys.argv[1:4]
@@ -42,85 +43,16 @@ host = Game(program, converter, keep and keep + '/host', args=ARGS, extra=online
 joiner = Game(program, converter, keep and keep + '/joiner', args=ARGS, extra=online_settings({}))
 games = [host, joiner]
 names = {id(host): 'hoster', id(joiner): 'joiner'}
-checked = 0
 
 
-def fail(why):
-    for g in games:
-        print('--- the %s\'s log' % names[id(g)])
-        print('\n'.join(l for l in g.log().splitlines() if ' on row ' not in l and ' on the row ' not in l)[-5000:])
-        print('--- the %s\'s output' % names[id(g)])
-        print(open(g.out_path).read()[-1500:])
-        g.close()
+def service_said():
     print('--- the service\'s output\n' + service.said()[-2000:])
     service.stop()
-    print('FAIL: ' + why)
-    sys.exit(1)
 
 
-def lines(g, text):
-    return [l for l in g.log().splitlines() if text in l]
-
-
-def wait_for(g, text, seconds, count=1, output=False):
-    end = time.time() + seconds
-    while time.time() < end:
-        if (open(g.out_path).read() if output else g.log()).count(text) >= count:
-            return
-        if g.proc.poll() is not None:
-            fail('the %s ended (%d) waiting for "%s"' % (names[id(g)], g.proc.returncode, text))
-        time.sleep(0.1)
-    fail('the %s: no "%s" within %d s' % (names[id(g)], text, seconds))
-
-
-def drawn(s):
-    p = [s.pixel(x, y) for y in range(0, s.h, 4) for x in range(0, s.w, 4)]
-    s.report = (sum(1 for r, gr, b in p if r + gr + b > 60), sum(1 for r, gr, b in p if r + gr + b > 500))
-    return s.report[0] > 150 and s.report[1] > 40
-
-
-def check(g, page, name, texts=()):
-    """The page as drawn once it shows: lit, with text on it, no raw text id, the texts given."""
-    global checked
-    shown = lines(g, 'the page %s shows: ' % page)[-1].split(' shows: ', 1)[1]
-    if 'STR_' in shown:
-        fail('%s: a raw text id is shown: %s' % (page, shown))
-    for text in texts:
-        if text not in shown:
-            fail('%s: "%s" is not among its texts: %s' % (page, text, shown))
-    g.wait_until(name, drawn, 20, lambda s: '%s not drawn (%d lit, %d bright)' % ((page,) + s.report))
-    checked += 1
-    print('ok: %s: %s' % (page, shown))
-
-
-def go(g, page, keys, name, texts=()):
-    """The keys pressed; the page they lead to waited for, its keys taken, and checked."""
-    shown = len(lines(g, 'the page %s shows: ' % page))
-    ready = len(lines(g, 'the page %s takes its keys' % page))
-    g.key(*keys)
-    wait_for(g, 'the page %s shows: ' % page, 40, count=shown + 1)
-    wait_for(g, 'the page %s takes its keys' % page, 40, count=ready + 1)
-    time.sleep(0.5)
-    check(g, page, name, texts)
-
-
-def row(g, page, name):
-    """Down (or Up, at the list's end) until the page says it is on the row of that name."""
-    tag = 'the page %s is on the row ' % page
-    key, last = 'Down', None
-    for _ in range(30):
-        now = lines(g, tag)
-        if now and now[-1].endswith(tag + name):
-            return
-        g.key(key)
-        end = time.time() + 3
-        while time.time() < end and len(lines(g, tag)) == len(now):
-            time.sleep(0.05)
-        after = lines(g, tag)
-        if len(after) > len(now) and after[-1] == last:
-            key = 'Up' if key == 'Down' else 'Down'
-        last = after[-1] if after else None
-    fail('%s: no row %s' % (page, name))
+pair = Pair(games, names, also=service_said)
+fail, lines, wait_for, check, go, row = pair.fail, pair.lines, pair.wait_for, pair.check, pair.go, pair.row
+drawn, results = pair.drawn, pair.results
 
 
 def type_on_keyboard(g, text, name):
@@ -137,16 +69,7 @@ def type_on_keyboard(g, text, name):
 def sign_up(g):
     """Multiplayer, Online, the agreement accepted, an account made on the service: Network Main."""
     who = names[id(g)]
-    for _ in range(40):
-        at = lines(g, 'the main menu on row ')
-        now = int(at[-1].rsplit(' ', 1)[1]) if at else 0
-        if now == 7:
-            break
-        n = len(at)
-        g.key('Down' if now < 7 else 'Up')
-        end = time.time() + 10
-        while time.time() < end and len(lines(g, 'the main menu on row ')) == n:
-            time.sleep(0.05)
+    pair.main_menu_row(g, 7)
     go(g, 'Multiplayer Type', ['Return'], who + '-multiplayer')
     row(g, 'Multiplayer Type', 'Online')
     go(g, 'Net EULA', ['Return'], who + '-agreement')
@@ -164,13 +87,6 @@ def sign_up(g):
     time.sleep(1.0)
     g.wait_until(who + '-signed-in', lambda s: drawn(s) or s.report[1] > 40, 15, 'the sign-in popup is not drawn')
     go(g, 'Network Main', ['Return'], who + '-network-main', texts=['Host', 'Search'])
-
-
-def results(g):
-    out = open(g.out_path).read()
-    start = out.find('Race 1 on ')
-    end = out.find('  lap record', start)
-    return out[start:end if end >= 0 else len(out)] if start >= 0 else ''
 
 
 try:
@@ -198,11 +114,7 @@ try:
     row(joiner, 'Network Main', 'Search')
     go(joiner, 'Network Optimatch', ['Return'], 'joiner-match-search')
     row(joiner, 'Network Optimatch', 'Search')
-    searched = len(lines(joiner, 'the search for games ended'))
-    go(joiner, 'Network Game List', ['Return'], 'joiner-game-list')
-    wait_for(joiner, 'the search for games ended', 30, count=searched + 1)
-    if not lines(joiner, 'the search for games ended')[-1].endswith(': 1 found'):
-        fail('the game list did not find the host: %s' % lines(joiner, 'the search for games ended')[-1])
+    pair.game_list(joiner, 'joiner-game-list', 'the host')
     time.sleep(1.0)
     check(joiner, 'Network Game List', 'joiner-game-found')
     go(joiner, 'Network Player Options', ['Return'], 'joiner-player')
@@ -214,14 +126,7 @@ try:
     check(joiner, 'Network Lobby Client', 'joiner-lobby', texts=['hoster'])
     time.sleep(2.0)
     host.shot('host-lobby-joined')
-    # Launch asks first, No chosen: Yes.
-    go(host, 'Popup', ['Return'], 'host-launch-question')
-    moved = len(lines(host, 'the page Popup is on the row '))
-    host.key('Up')
-    wait_for(host, 'the page Popup is on the row ', 10, count=moved + 1)
-    host.key('Return')
-    for g in games:
-        wait_for(g, 'race started from the lobby', 60)
+    pair.launch(host)
     back = {id(g): len(lines(g, "the main menu's first frame drawn")) for g in games}
     for g in games:
         wait_for(g, 'Race 1 on ', 240, output=True)
@@ -262,16 +167,7 @@ try:
                           (service_wire.INVITE, [('name', 'joiner'), ('text', 'qvfa05pc:hoster')])])
     if [status for status, _, _ in said] != [0, 0, 0]:
         fail('the invitation was not sent: %s' % said)
-    for _ in range(40):
-        at = lines(joiner, 'the main menu on row ')
-        now = int(at[-1].rsplit(' ', 1)[1]) if at else 0
-        if now == 7:
-            break
-        n = len(at)
-        joiner.key('Down' if now < 7 else 'Up')
-        end = time.time() + 10
-        while time.time() < end and len(lines(joiner, 'the main menu on row ')) == n:
-            time.sleep(0.05)
+    pair.main_menu_row(joiner, 7)
     go(joiner, 'Multiplayer Type', ['Return'], 'joiner-multiplayer-again')
     # The page comes back on its first row, while the last row it told is the one left: one
     # Down to be told where it is.
@@ -303,11 +199,7 @@ try:
         fail('the game with a password was not listed: %s' % said)
     row(joiner, 'Network Main', 'Search')
     go(joiner, 'Network Optimatch', ['Return'], 'joiner-match-search-again')
-    searched = len(lines(joiner, 'the search for games ended'))
-    go(joiner, 'Network Game List', ['Return'], 'joiner-game-list-again')
-    wait_for(joiner, 'the search for games ended', 30, count=searched + 1)
-    if not lines(joiner, 'the search for games ended')[-1].endswith(': 1 found'):
-        fail('the game list did not find the game: %s' % lines(joiner, 'the search for games ended')[-1])
+    pair.game_list(joiner, 'joiner-game-list-again', 'the game')
 
     def marked(s):
         s.report = sum(1 for y in range(0, s.h, 2) for x in range(s.w * 3 // 4, s.w, 2)
@@ -317,7 +209,7 @@ try:
     joiner.wait_until('joiner-locked-game', marked, 15, lambda s: 'the locked game has no mark (%d)' % s.report)
     print(tables[0])
     print('ok: an online race from the menus in %.0f s, %d pages checked, the same results on both games, '
-          'on the service\'s leaderboard of %s' % (time.time() - start, checked, track))
+          'on the service\'s leaderboard of %s' % (time.time() - start, pair.checked, track))
 finally:
     for g in games:
         g.close()
