@@ -96,16 +96,34 @@ int QvOverlay::load(std::string_view name, engine::ParamFile& cfg) {
 
 void QvOverlay::onPageActivated() {
     UILayer::onPageActivated();
-    if (resetDone_) return;
-    resetDone_ = true;
-    reset();
-    if (localPlayers >= 2)
-        if (engine::UITextComponent* label = findText("Label")) {
-            char text[engine::UITextComponent::CutBufferSize] = {};
-            label->getText(text);
-            text[1] = '\0';
-            label->setText(text);
-        }
+    if (!resetDone_) {
+        resetDone_ = true;
+        reset();
+        const bool wasShort = shortLabel_;
+        shortLabel_ = localPlayers >= 2;
+        // A race of one after one of two: the label shows its entry whole again.
+        if (engine::UITextComponent* label = findText("Label");
+            label && wasShort && !shortLabel_ && label->stringId() >= 0)
+            label->setTextRaw(label->getEntryText());
+    }
+    shortenLabel();
+}
+
+void QvOverlay::setTopState(int state) {
+    UILayer::setTopState(state);
+    shortenLabel();
+}
+
+// The letter is only shown: its entry also labels other overlays and the results' columns, and
+// a later race of one player shows it whole. The page's events send the entry's text again when
+// the page comes back to the top, so the letter is cut again then.
+void QvOverlay::shortenLabel() {
+    engine::UITextComponent* label = shortLabel_ ? findText("Label") : nullptr;
+    if (!label) return;
+    char text[engine::UITextComponent::CutBufferSize] = {};
+    label->getText(text);
+    text[1] = '\0';
+    label->setTextRaw(text);
 }
 
 void QvOverlay::setPlayer(int slot) {

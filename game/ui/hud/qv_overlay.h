@@ -39,6 +39,7 @@ class QvOverlay : public engine::UILayer {
 public:
     int load(std::string_view name, engine::ParamFile& cfg) override;
     void onPageActivated() override;
+    void setTopState(int state) override;
 
     // The player slot: 0 whole screen, 1 and 2 the split screen's players.
     virtual void setPlayer(int slot);
@@ -69,6 +70,9 @@ protected:
 
     int slot_ = 0;
     bool resetDone_ = false;
+    void shortenLabel();
+    // Its "Label" shows only its first letter (a race of two or more local players).
+    bool shortLabel_ = false;
 };
 
 // The text of an id of the race's table ("INGAME") of the loaded interface; empty when absent.

@@ -1,6 +1,7 @@
 // The in-race pages of the built-in interface "InGame": made by name, their overlays found
 // by the slot's layer names, fed by a race of racers the test moves, shown by the player's
 // preferences, and reset once each time they are attached.
+#include "engine/core/data/localization.h"
 #include "engine/core/tests/data_test_support.h"
 #include "engine/race/racer_record.h"
 #include "engine/race/track_gate_class.h"
@@ -24,6 +25,7 @@
 #include <limits>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace game {
 namespace {
@@ -363,6 +365,50 @@ TEST_F(InGamePages, ThePageResetsItsOverlaysOnceEachTimeItIsAttached) {
     EXPECT_EQ(text("OverlayBestLapTime", "Time"), "--:--.--");
     EXPECT_EQ(text("OverlayLapCount", "Count"), "1/3");
     EXPECT_EQ(ui.getTopPage(0), p);
+}
+
+// A race of two local players shows its overlays' labels by their first letter; their entries
+// keep their texts, which label other overlays and the results' columns, and the next race of
+// one player shows them whole.
+TEST_F(InGamePages, ATwoPlayerRacesOneLetterLabelsLeaveTheirEntriesWholeForTheNextRace) {
+    engine::Localization* texts = ui.findTextTable("INGAME");
+    ASSERT_NE(texts, nullptr);
+    const struct {
+        const char* layer;
+        const char* id;
+    } cases[] = {{"OverlayLapCount", "STR_HUD_LAP"},
+                 {"OverlayLapTime", "STR_HUD_TIME"},
+                 {"OverlayBestLapTime", "STR_HUD_BEST"},
+                 {"OverlayTimeBehindLeader", "STR_HUD_GAP"}};
+    std::vector<std::string> whole;
+    for (const auto& c : cases) {
+        whole.emplace_back(texts->text(texts->indexOf(c.id)));
+        ASSERT_GT(whole.back().size(), 1u) << c.id;
+    }
+    const auto expectLabels = [&](bool oneLetter, const char* when) {
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(testing::Message() << cases[i].layer << ", " << when);
+            EXPECT_EQ(text(cases[i].layer, "Label"), oneLetter ? whole[i].substr(0, 1) : whole[i]);
+            EXPECT_EQ(texts->text(texts->indexOf(cases[i].id)), whole[i]);
+        }
+    };
+    QvPageActivity* p = page("Activity Race");
+    p->localPlayers = 2;
+    p->attachPlayer(race.link(ActivityNational, 0, 3), 0);
+    ticks(2);
+    expectLabels(true, "two players");
+    // The page comes back over a pause: its texts are sent again, the letters stay.
+    ui.setPaused(1, 1, 0);
+    ticks(5);
+    ui.setPaused(0, 0, 0);
+    ticks(5);
+    expectLabels(true, "after a pause");
+    p->detachPlayer();
+    p->localPlayers = 1;
+    p->attachPlayer(race.link(ActivityNational, 0, 3), 0);
+    ticks(2);
+    expectLabels(false, "one player next");
+    p->detachPlayer();
 }
 
 TEST_F(InGamePages, ARaceFromTheGridAgainOrWithNewRacersStartsTheOverlaysAfresh) {
