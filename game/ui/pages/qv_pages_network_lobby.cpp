@@ -9,6 +9,7 @@
 #include "game/ui/core/qv_ui_globals.h"
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/layers/qv_navigation_layer.h"
+#include "game/ui/pages/qv_pages_network_attributes.h"
 
 #include <cmath>
 
@@ -90,14 +91,32 @@ const char* qvStatusIcon(int status) {
     }
 }
 
-std::string qvVehicleCodes(std::int32_t mask) {
-    std::string codes;
-    if (mask & 1)
-        for (int c = 0; c < 4; ++c)
-            if (mask & (1 << (9 + c))) codes += codeOf(0, c);
-    for (int type = 1; type <= 8; ++type)
-        if (mask & (1 << type)) codes += codeOf(type, 0);
-    return codes;
+std::vector<const char*> qvVehicleNameIds(std::int32_t mask) {
+    std::vector<const char*> ids;
+    if (mask & (1 << QvBitMotocross))
+        for (int bit = QvBitClass50; bit <= QvBitClass500; ++bit)
+            if (mask & (1 << bit)) ids.push_back(qvVehicleBitName(bit));
+    for (int bit = QvBitAtv; bit <= QvBitSandRail; ++bit)
+        if (mask & (1 << bit)) ids.push_back(qvVehicleBitName(bit));
+    return ids;
+}
+
+std::vector<std::string> qvPackNames(const std::vector<std::string>& names, std::size_t room) {
+    std::vector<std::string> lines;
+    if (room == 0) return lines;
+    std::string line;
+    for (const std::string& name : names) {
+        if (name.empty()) continue;
+        const std::string cut = name.substr(0, room);
+        if (!line.empty() && line.size() + 2 + cut.size() <= room) {
+            line += ", " + cut;
+            continue;
+        }
+        if (!line.empty()) lines.push_back(line);
+        line = cut;
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
 }
 
 bool qvVehicleAllowed(std::int32_t mask, int type, int bikeClass) {
@@ -123,7 +142,7 @@ std::vector<std::string> qvChatLines(const std::string& text, std::size_t width,
     return out;
 }
 
-std::vector<QvLobbyLine> qvLobbyLines(const QvLobbyGame& game) {
+std::vector<QvLobbyLine> qvLobbyLines(const QvLobbyGame& game, const TextLookup& lookup, std::size_t room) {
     std::vector<QvLobbyLine> lines;
     lines.push_back(label("STR_EVENT_LABEL"));
     const int type = game.eventType;
@@ -144,17 +163,15 @@ std::vector<QvLobbyLine> qvLobbyLines(const QvLobbyGame& game) {
         lines.push_back(number("STR_LOBBY_DIFFICULTY", game.difficulty));
     }
     lines.push_back(label("STR_VEHICLE_LABEL"));
-    // Five codes a line once there are seven or more.
-    const std::string codes = qvVehicleCodes(game.vehicleMask);
-    std::vector<std::string> codeLines;
-    if (codes.size() >= 7)
-        codeLines = {codes.substr(0, 5), codes.substr(5)};
-    else if (!codes.empty())
-        codeLines = {codes};
-    for (const std::string& c : codeLines) {
+    // By name: the layer's font has no icon glyphs, where a vehicle's code would show as a digit.
+    std::vector<std::string> names;
+    if (lookup)
+        for (const char* id : qvVehicleNameIds(game.vehicleMask))
+            names.push_back(lookup(id));
+    for (const std::string& text : qvPackNames(names, room)) {
         QvLobbyLine l;
         l.kind = QvLobbyLine::Vehicles;
-        l.literal = c;
+        l.literal = text;
         lines.push_back(l);
     }
     if (lines.size() > std::size_t(QvPageNetLobby::MaxLines)) lines.resize(QvPageNetLobby::MaxLines);
@@ -281,7 +298,14 @@ void QvPageNetLobby::refreshInformation() {
     if (mainLayer_)
         if (auto* name = dynamic_cast<engine::UITextComponent*>(mainLayer_->findComponent("Track Name")))
             name->setTextRaw(game.trackName.c_str());
-    lines_ = qvLobbyLines(game);
+    const TextLookup names = [this](const char* id) {
+        engine::Localization* t = ui().findTextTable("FRONTEND");
+        const int at = t ? t->indexOf(id) : -1;
+        const char* shown = at >= 0 ? t->text(at) : nullptr;
+        if (!shown) ui().reportMissing("text", id);
+        return std::string(shown ? shown : "");
+    };
+    lines_ = qvLobbyLines(game, names);
     if (auto* list = dynamic_cast<QvUIDynamicList*>(menuList_)) {
         list->setItemCount(int(lines_.size()));
         list->formatRows();
