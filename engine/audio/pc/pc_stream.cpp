@@ -203,8 +203,11 @@ int PCStream::refill(std::uint32_t offset, std::uint32_t length) {
             draining_ = true;
             return 1;
         }
+        // The main thread's next step closes the slot: stopping the sound from here would
+        // reach the pool's request list, which only the main thread edits (and would take
+        // back a play asked for since).
         lastFilled_ = 0;
-        owner_->stop();
+        requestClose();
         return 1;
     }
 

@@ -196,6 +196,41 @@ TEST_F(StreamTest, LongStreamRefillsFromTheFileAndEndsInSilence) {
     EXPECT_EQ(once->getStatus(), SoundStopped);
 }
 
+// The refill that ends a stream runs on its worker: it only asks for the close, so that
+// a play asked for since (the sound stopped, no longer loaded, and queued again) stays
+// queued, and the pool's requests are only ever edited by the main thread.
+TEST_F(StreamTest, EndedStreamLeavesTheRequestsToTheMainThread) {
+    addSound("long.wav", test::toneFile(200, 9.0, 22050));
+    mount();
+    openSound();
+    PCSound* s = create("long.wav", SoundFlagStreaming);
+    PCStream* slot = openQuietly(s);
+    ASSERT_NE(slot, nullptr);
+    const std::uint32_t h = slot->halfBytes();
+    {
+        std::lock_guard guard(slot->lock());
+        ASSERT_EQ(slot->refill(0, h), 1); // the last data
+        ASSERT_EQ(slot->refill(h, h), 1); // silence after it
+    }
+    ASSERT_EQ(s->stop(false), 1);
+    ASSERT_FALSE(s->isLoaded());
+    ASSERT_EQ(s->play(0), 1);
+    ASSERT_EQ(sound->streamPool()->pendingSounds(), 1u);
+    {
+        std::lock_guard guard(slot->lock());
+        ASSERT_EQ(slot->refill(0, h), 1); // the end, as the worker makes it
+    }
+    EXPECT_TRUE(slot->closeRequested());
+    EXPECT_EQ(sound->streamPool()->pendingSounds(), 1u) << "the play asked for since stays queued";
+    EXPECT_FALSE(s->hasState(Sound::StatePaused));
+    EXPECT_EQ(s->getStatus(), SoundWaitingForSlot);
+    EXPECT_EQ(sound->processStreams(), 1);
+    EXPECT_EQ(sound->streamPool()->pendingSounds(), 0u);
+    ASSERT_NE(s->stream(), nullptr) << "the ended slot closed and the request opened a new stream";
+    EXPECT_EQ(s->stream()->readCount(), slot->dataBytes()) << "from the data's start";
+    EXPECT_EQ(s->getStatus(), SoundPlaying);
+}
+
 TEST_F(StreamTest, RequestsAreQueuedOnceAndStopTakesThemBack) {
     addSound("a.wav", test::toneFile(300, 0.3));
     mount();
