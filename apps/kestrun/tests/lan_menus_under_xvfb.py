@@ -50,10 +50,10 @@ try:
     go(host, 'Network Event Options', ['Return'], 'host-event-options')
     row(host, 'Network Event Options', 'Continue')
     shown = go(host, 'Network Lobby Host', ['Return'], 'host-lobby').split(' | ')
-    # The game's vehicles follow their label by name: our font has no icon glyphs for codes.
+    # The game's and the riders' vehicles by name: our font has no icon glyphs for their codes.
     at = shown.index('Vehicles') + 1 if 'Vehicles' in shown else len(shown)
-    if at >= len(shown) or not any(c.isalpha() for c in shown[at]):
-        fail('the lobby does not name the game\'s vehicles: %s' % ' | '.join(shown))
+    if at >= len(shown) or not any(c.isalpha() for c in shown[at]) or any(t.isdigit() for t in shown):
+        fail('the lobby does not name the vehicles: %s' % ' | '.join(shown))
     # The joiner finds it on the game list and joins.
     to_lan(joiner, 'joiner')
     row(joiner, 'Lan Main', 'Search')

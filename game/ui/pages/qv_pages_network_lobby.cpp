@@ -44,12 +44,6 @@ QvLobbyLine number(const char* id, int n) {
     return l;
 }
 
-std::string codeOf(int type, int bikeClass) {
-    char text[4] = {};
-    formatVehicleCode(type, bikeClass, text, sizeof text);
-    return text;
-}
-
 // A table text with its "%d" replaced by the number (the text is never a format string).
 std::string resolve(QvUIManager& ui, const QvLobbyLine& line) {
     if (line.textId.empty()) return line.literal;
@@ -89,6 +83,22 @@ const char* qvStatusIcon(int status) {
     default:
         return "";
     }
+}
+
+const char* qvRiderVehicleId(int type, int bikeClass) {
+    static const char* const Classes[4] = {"STR_LOBBY_RIDER_50CC", "STR_LOBBY_RIDER_125CC",
+                                           "STR_LOBBY_RIDER_250CC", "STR_LOBBY_RIDER_500CC"};
+    static const char* const Types[9] = {nullptr,
+                                         "STR_LOBBY_RIDER_ATV",
+                                         "STR_LOBBY_RIDER_PLANE",
+                                         "STR_LOBBY_RIDER_HELICOPTER",
+                                         "STR_LOBBY_RIDER_BUGGY",
+                                         "STR_LOBBY_RIDER_MONSTER_TRUCK",
+                                         "STR_LOBBY_RIDER_BAJA_TRUCK",
+                                         "STR_LOBBY_RIDER_GOLF_CART",
+                                         "STR_LOBBY_RIDER_SAND_RAIL"};
+    if (type == 0) return bikeClass >= 0 && bikeClass < 4 ? Classes[bikeClass] : "";
+    return type > 0 && type < 9 ? Types[type] : "";
 }
 
 std::vector<const char*> qvVehicleNameIds(std::int32_t mask) {
@@ -261,7 +271,7 @@ void QvPageNetLobby::refreshPlayers() {
         r.name = p.name.substr(0, QvNetPagePort::NameMax);
         r.latencyIcon = qvLatencyIcon(p.latencyMs);
         r.statusIcon = qvStatusIcon(p.status);
-        r.vehicle = p.status == 1 ? std::string() : codeOf(p.vehicleType, p.bikeClass);
+        r.vehicle = p.status == 1 ? std::string() : qvRiderVehicleId(p.vehicleType, p.bikeClass);
     }
     showRows();
 }
@@ -279,8 +289,18 @@ void QvPageNetLobby::showRows() {
         if (row->childCount() > 2) row->getChild(2)->setVisible(r.statusIcon.empty() ? 0 : 1);
         if (row->childCount() > 3)
             if (auto* code = dynamic_cast<engine::UITextComponent*>(row->getChild(3))) {
-                code->setTextRaw(r.vehicle.c_str());
-                code->setVisible(r.vehicle.empty() ? 0 : 1);
+                // By its short name: a code would show as a digit in our font.
+                std::string name;
+                if (!r.vehicle.empty()) {
+                    engine::Localization* t = ui().findTextTable("FRONTEND");
+                    const int at = t ? t->indexOf(r.vehicle.c_str()) : -1;
+                    if (const char* shown = at >= 0 ? t->text(at) : nullptr)
+                        name = shown;
+                    else
+                        ui().reportMissing("text", r.vehicle);
+                }
+                code->setTextRaw(name.c_str());
+                code->setVisible(name.empty() ? 0 : 1);
             }
     }
 }

@@ -41,6 +41,9 @@ std::vector<const char*> qvVehicleNameIds(std::int32_t mask);
 // The names joined by ", " into lines of at most room characters; a name longer than a line is
 // cut to it.
 std::vector<std::string> qvPackNames(const std::vector<std::string>& names, std::size_t room);
+// The text id (table "FRONTEND") of a rider's vehicle by its short name, for the riders' narrow
+// column; empty for none.
+const char* qvRiderVehicleId(int vehicleType, int bikeClass);
 // Whether the mask lets the local vehicle race.
 bool qvVehicleAllowed(std::int32_t mask, int vehicleType, int bikeClass);
 // A chat message cut into the lobby's three lines, at spaces where it can.
@@ -78,7 +81,7 @@ public:
     void onPopupResult(QvPagePopup* popup, int result) override;
     void formatRow(engine::UIComponent* row, int rowIndex, int dataIndex) override;
 
-    // The six rows as shown: name, latency icon and status icon (empty when hidden), code.
+    // The six rows as shown: name, latency icon and status icon (empty when hidden), vehicle's text id.
     struct Row {
         std::string name, latencyIcon, statusIcon, vehicle;
     };

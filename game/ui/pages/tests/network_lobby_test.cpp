@@ -7,7 +7,9 @@
 #include "game/ui/pages/qv_pages_network_attributes.h"
 
 #include <cctype>
+#include <cstring>
 #include <limits>
+#include <set>
 
 namespace game::testing {
 namespace {
@@ -227,6 +229,40 @@ TEST_F(NetworkLobby, TheGameVehiclesShowByTheTablesNamesWithinTheLine) {
         }
         EXPECT_EQ(shown, expected);
     }
+}
+
+// A rider's vehicle shows by its short name within the riders' column (seven characters before
+// the game's), for every vehicle and bike class; none for a vehicle outside the list.
+TEST_F(NetworkLobby, EachRidersVehicleShowsByItsShortName) {
+    engine::test::FileSystemFixture files;
+    ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/FrontEnd.pak"), 0)
+        << "build the content first: FrontEnd.pak";
+    ASSERT_GT(ui.loadTextTables("Loc\\frontend.lst", 0), 0);
+    engine::Localization* table = ui.findTextTable("FRONTEND");
+    ASSERT_NE(table, nullptr);
+    constexpr std::size_t Column = 7;
+    std::set<std::string> names;
+    const auto check = [&](int type, int bikeClass, bool shown) {
+        SCOPED_TRACE(::testing::Message() << "type " << type << ", class " << bikeClass);
+        const std::string id = qvRiderVehicleId(type, bikeClass);
+        ASSERT_EQ(!id.empty(), shown);
+        if (!shown) return;
+        const char* name = table->getText(id.c_str());
+        ASSERT_NE(name, nullptr) << id;
+        EXPECT_GT(std::strlen(name), 0u);
+        EXPECT_LE(std::strlen(name), Column) << name;
+        EXPECT_TRUE(std::any_of(name, name + std::strlen(name),
+                                [](unsigned char c) { return std::isalpha(c) != 0; }));
+        names.insert(name);
+    };
+    for (int c = 0; c < 4; ++c)
+        check(0, c, true);
+    for (int type = 1; type < VehicleTypeCount; ++type)
+        check(type, 0, true);
+    EXPECT_EQ(names.size(), 12u); // each its own
+    for (const auto& [type, bikeClass] :
+         {std::pair{0, -1}, {0, 4}, {-1, 0}, {VehicleTypeCount, 0}, {1 << 20, 0}})
+        check(type, bikeClass, false);
 }
 
 TEST_F(NetworkLobby, AConnectingPlayerKeepsItsStatusAndHasNoOptions) {
