@@ -49,7 +49,11 @@ try:
     go(host, 'Network Event Type', ['Return'], 'host-event-type')
     go(host, 'Network Event Options', ['Return'], 'host-event-options')
     row(host, 'Network Event Options', 'Continue')
-    go(host, 'Network Lobby Host', ['Return'], 'host-lobby')
+    shown = go(host, 'Network Lobby Host', ['Return'], 'host-lobby').split(' | ')
+    # The game's and the riders' vehicles by name: our font has no icon glyphs for their codes.
+    at = shown.index('Vehicles') + 1 if 'Vehicles' in shown else len(shown)
+    if at >= len(shown) or not any(c.isalpha() for c in shown[at]) or any(t.isdigit() for t in shown):
+        fail('the lobby does not name the vehicles: %s' % ' | '.join(shown))
     # The joiner finds it on the game list and joins.
     to_lan(joiner, 'joiner')
     row(joiner, 'Lan Main', 'Search')

@@ -96,6 +96,10 @@ const char* qvVehicleBitName(int n) {
         return "STR_VEHICLE_MOTOCROSS_BIKE_500CC";
     case QvBitAtv:
         return "STR_VEHICLE_ATV";
+    case QvBitPlane:
+        return "STR_VEHICLE_BIPLANE";
+    case QvBitHelicopter:
+        return "STR_VEHICLE_HELICOPTER";
     case QvBitBuggy:
         return "STR_VEHICLE_BUGGY";
     case QvBitMonsterTruck:

@@ -9,6 +9,7 @@
 #include "game/ui/core/qv_ui_globals.h"
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/layers/qv_navigation_layer.h"
+#include "game/ui/pages/qv_pages_network_attributes.h"
 
 #include <cmath>
 
@@ -41,12 +42,6 @@ QvLobbyLine number(const char* id, int n) {
     l.number = n;
     l.hasNumber = true;
     return l;
-}
-
-std::string codeOf(int type, int bikeClass) {
-    char text[4] = {};
-    formatVehicleCode(type, bikeClass, text, sizeof text);
-    return text;
 }
 
 // A table text with its "%d" replaced by the number (the text is never a format string).
@@ -90,14 +85,48 @@ const char* qvStatusIcon(int status) {
     }
 }
 
-std::string qvVehicleCodes(std::int32_t mask) {
-    std::string codes;
-    if (mask & 1)
-        for (int c = 0; c < 4; ++c)
-            if (mask & (1 << (9 + c))) codes += codeOf(0, c);
-    for (int type = 1; type <= 8; ++type)
-        if (mask & (1 << type)) codes += codeOf(type, 0);
-    return codes;
+const char* qvRiderVehicleId(int type, int bikeClass) {
+    static const char* const Classes[4] = {"STR_LOBBY_RIDER_50CC", "STR_LOBBY_RIDER_125CC",
+                                           "STR_LOBBY_RIDER_250CC", "STR_LOBBY_RIDER_500CC"};
+    static const char* const Types[9] = {nullptr,
+                                         "STR_LOBBY_RIDER_ATV",
+                                         "STR_LOBBY_RIDER_PLANE",
+                                         "STR_LOBBY_RIDER_HELICOPTER",
+                                         "STR_LOBBY_RIDER_BUGGY",
+                                         "STR_LOBBY_RIDER_MONSTER_TRUCK",
+                                         "STR_LOBBY_RIDER_BAJA_TRUCK",
+                                         "STR_LOBBY_RIDER_GOLF_CART",
+                                         "STR_LOBBY_RIDER_SAND_RAIL"};
+    if (type == 0) return bikeClass >= 0 && bikeClass < 4 ? Classes[bikeClass] : "";
+    return type > 0 && type < 9 ? Types[type] : "";
+}
+
+std::vector<const char*> qvVehicleNameIds(std::int32_t mask) {
+    std::vector<const char*> ids;
+    if (mask & (1 << QvBitMotocross))
+        for (int bit = QvBitClass50; bit <= QvBitClass500; ++bit)
+            if (mask & (1 << bit)) ids.push_back(qvVehicleBitName(bit));
+    for (int bit = QvBitAtv; bit <= QvBitSandRail; ++bit)
+        if (mask & (1 << bit)) ids.push_back(qvVehicleBitName(bit));
+    return ids;
+}
+
+std::vector<std::string> qvPackNames(const std::vector<std::string>& names, std::size_t room) {
+    std::vector<std::string> lines;
+    if (room == 0) return lines;
+    std::string line;
+    for (const std::string& name : names) {
+        if (name.empty()) continue;
+        const std::string cut = name.substr(0, room);
+        if (!line.empty() && line.size() + 2 + cut.size() <= room) {
+            line += ", " + cut;
+            continue;
+        }
+        if (!line.empty()) lines.push_back(line);
+        line = cut;
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
 }
 
 bool qvVehicleAllowed(std::int32_t mask, int type, int bikeClass) {
@@ -123,7 +152,7 @@ std::vector<std::string> qvChatLines(const std::string& text, std::size_t width,
     return out;
 }
 
-std::vector<QvLobbyLine> qvLobbyLines(const QvLobbyGame& game) {
+std::vector<QvLobbyLine> qvLobbyLines(const QvLobbyGame& game, const TextLookup& lookup, std::size_t room) {
     std::vector<QvLobbyLine> lines;
     lines.push_back(label("STR_EVENT_LABEL"));
     const int type = game.eventType;
@@ -144,17 +173,15 @@ std::vector<QvLobbyLine> qvLobbyLines(const QvLobbyGame& game) {
         lines.push_back(number("STR_LOBBY_DIFFICULTY", game.difficulty));
     }
     lines.push_back(label("STR_VEHICLE_LABEL"));
-    // Five codes a line once there are seven or more.
-    const std::string codes = qvVehicleCodes(game.vehicleMask);
-    std::vector<std::string> codeLines;
-    if (codes.size() >= 7)
-        codeLines = {codes.substr(0, 5), codes.substr(5)};
-    else if (!codes.empty())
-        codeLines = {codes};
-    for (const std::string& c : codeLines) {
+    // By name: the layer's font has no icon glyphs, where a vehicle's code would show as a digit.
+    std::vector<std::string> names;
+    if (lookup)
+        for (const char* id : qvVehicleNameIds(game.vehicleMask))
+            names.push_back(lookup(id));
+    for (const std::string& text : qvPackNames(names, room)) {
         QvLobbyLine l;
         l.kind = QvLobbyLine::Vehicles;
-        l.literal = c;
+        l.literal = text;
         lines.push_back(l);
     }
     if (lines.size() > std::size_t(QvPageNetLobby::MaxLines)) lines.resize(QvPageNetLobby::MaxLines);
@@ -244,7 +271,7 @@ void QvPageNetLobby::refreshPlayers() {
         r.name = p.name.substr(0, QvNetPagePort::NameMax);
         r.latencyIcon = qvLatencyIcon(p.latencyMs);
         r.statusIcon = qvStatusIcon(p.status);
-        r.vehicle = p.status == 1 ? std::string() : codeOf(p.vehicleType, p.bikeClass);
+        r.vehicle = p.status == 1 ? std::string() : qvRiderVehicleId(p.vehicleType, p.bikeClass);
     }
     showRows();
 }
@@ -262,8 +289,18 @@ void QvPageNetLobby::showRows() {
         if (row->childCount() > 2) row->getChild(2)->setVisible(r.statusIcon.empty() ? 0 : 1);
         if (row->childCount() > 3)
             if (auto* code = dynamic_cast<engine::UITextComponent*>(row->getChild(3))) {
-                code->setTextRaw(r.vehicle.c_str());
-                code->setVisible(r.vehicle.empty() ? 0 : 1);
+                // By its short name: a code would show as a digit in our font.
+                std::string name;
+                if (!r.vehicle.empty()) {
+                    engine::Localization* t = ui().findTextTable("FRONTEND");
+                    const int at = t ? t->indexOf(r.vehicle.c_str()) : -1;
+                    if (const char* shown = at >= 0 ? t->text(at) : nullptr)
+                        name = shown;
+                    else
+                        ui().reportMissing("text", r.vehicle);
+                }
+                code->setTextRaw(name.c_str());
+                code->setVisible(name.empty() ? 0 : 1);
             }
     }
 }
@@ -281,7 +318,14 @@ void QvPageNetLobby::refreshInformation() {
     if (mainLayer_)
         if (auto* name = dynamic_cast<engine::UITextComponent*>(mainLayer_->findComponent("Track Name")))
             name->setTextRaw(game.trackName.c_str());
-    lines_ = qvLobbyLines(game);
+    const TextLookup names = [this](const char* id) {
+        engine::Localization* t = ui().findTextTable("FRONTEND");
+        const int at = t ? t->indexOf(id) : -1;
+        const char* shown = at >= 0 ? t->text(at) : nullptr;
+        if (!shown) ui().reportMissing("text", id);
+        return std::string(shown ? shown : "");
+    };
+    lines_ = qvLobbyLines(game, names);
     if (auto* list = dynamic_cast<QvUIDynamicList*>(menuList_)) {
         list->setItemCount(int(lines_.size()));
         list->formatRows();

@@ -3,6 +3,7 @@
 // launch. Both sides reach an options menu from it.
 #pragma once
 
+#include "game/shell/activities/activity_types.h"
 #include "game/ui/core/qv_page.h"
 #include "game/ui/flows/qv_ui_pages_popup.h"
 #include "game/ui/pages/qv_pages_network_port.h"
@@ -17,20 +18,32 @@ namespace game {
 const char* qvLatencyIcon(float milliseconds);
 const char* qvStatusIcon(int status);
 
+// The characters of a line of the lobby's information that stay within the screen (the rows'
+// buffers hold more).
+inline constexpr std::size_t QvLobbyVehicleRoom = 31;
+
 // One line of the lobby's information about the game.
 struct QvLobbyLine {
     enum Kind { Label, Value, Vehicles };
     Kind kind = Value;
     std::string textId;  // from table "FRONTEND", with "%d" given number
-    std::string literal; // shown as it stands (the vehicle codes)
+    std::string literal; // shown as it stands (the vehicle names)
     int number = 0;
     bool hasNumber = false;
 };
-// The lines for the game; at most MaxLines.
-std::vector<QvLobbyLine> qvLobbyLines(const QvLobbyGame& game);
-// The vehicle codes of a mask in order: the bike classes (with the motocross bit), then the
-// vehicle types 1 to 8.
-std::string qvVehicleCodes(std::int32_t mask);
+// The lines for the game, at most MaxLines: the vehicles the game allows by their names (from
+// names, an empty one left out), as many a line as fit in room characters.
+std::vector<QvLobbyLine> qvLobbyLines(const QvLobbyGame& game, const TextLookup& names = {},
+                                      std::size_t room = QvLobbyVehicleRoom);
+// The text ids (table "FRONTEND") of the vehicles a mask allows, in order: the bike classes
+// (with the motocross bit), then the vehicle types 1 to 8; bits outside these are ignored.
+std::vector<const char*> qvVehicleNameIds(std::int32_t mask);
+// The names joined by ", " into lines of at most room characters; a name longer than a line is
+// cut to it.
+std::vector<std::string> qvPackNames(const std::vector<std::string>& names, std::size_t room);
+// The text id (table "FRONTEND") of a rider's vehicle by its short name, for the riders' narrow
+// column; empty for none.
+const char* qvRiderVehicleId(int vehicleType, int bikeClass);
 // Whether the mask lets the local vehicle race.
 bool qvVehicleAllowed(std::int32_t mask, int vehicleType, int bikeClass);
 // A chat message cut into the lobby's three lines, at spaces where it can.
@@ -68,7 +81,7 @@ public:
     void onPopupResult(QvPagePopup* popup, int result) override;
     void formatRow(engine::UIComponent* row, int rowIndex, int dataIndex) override;
 
-    // The six rows as shown: name, latency icon and status icon (empty when hidden), code.
+    // The six rows as shown: name, latency icon and status icon (empty when hidden), vehicle's text id.
     struct Row {
         std::string name, latencyIcon, statusIcon, vehicle;
     };

@@ -1,7 +1,15 @@
 #include "game/ui/pages/qv_pages_network_lobby.h"
 #include "game/ui/pages/tests/network_pages_fixture.h"
 
+#include "engine/core/data/localization.h"
+#include "engine/core/tests/data_test_support.h"
+#include "engine/ui/ui_text_component.h"
+#include "game/ui/pages/qv_pages_network_attributes.h"
+
+#include <cctype>
+#include <cstring>
 #include <limits>
+#include <set>
 
 namespace game::testing {
 namespace {
@@ -20,28 +28,70 @@ TEST(LobbyIcons, LatencyTurnsYellowAt200AndRedAt450) {
     EXPECT_STREQ(qvStatusIcon(-1), "");
 }
 
-int vehicleLines(const std::vector<QvLobbyLine>& lines) {
-    int n = 0;
-    for (const QvLobbyLine& l : lines)
-        n += l.kind == QvLobbyLine::Vehicles;
-    return n;
+// Every mask bit alone (a bike class with the motocross bit as well, and without it), all, none,
+// and bits outside the list: the vehicles allowed, in the lobby's order.
+TEST(LobbyInformation, AMaskNamesTheVehiclesItAllowsInOrder) {
+    const std::int32_t bike = 1 << QvBitMotocross;
+    struct Case {
+        std::int32_t mask;
+        std::vector<std::string> ids;
+    };
+    const Case cases[] = {
+        {0, {}},
+        {bike, {}}, // the motocross bit allows no class by itself
+        {bike | 1 << QvBitClass50, {"STR_VEHICLE_MOTOCROSS_BIKE_50CC"}},
+        {bike | 1 << QvBitClass125, {"STR_VEHICLE_MOTOCROSS_BIKE_125CC"}},
+        {bike | 1 << QvBitClass250, {"STR_VEHICLE_MOTOCROSS_BIKE_250CC"}},
+        {bike | 1 << QvBitClass500, {"STR_VEHICLE_MOTOCROSS_BIKE_500CC"}},
+        {1 << QvBitClass250, {}}, // a class without the motocross bit
+        {1 << QvBitAtv, {"STR_VEHICLE_ATV"}},
+        {1 << QvBitPlane, {"STR_VEHICLE_BIPLANE"}},
+        {1 << QvBitHelicopter, {"STR_VEHICLE_HELICOPTER"}},
+        {1 << QvBitBuggy, {"STR_VEHICLE_BUGGY"}},
+        {1 << QvBitMonsterTruck, {"STR_VEHICLE_MONSTER_TRUCK"}},
+        {1 << QvBitBajaTruck, {"STR_VEHICLE_BAJA_TRUCK"}},
+        {1 << QvBitGolfCart, {"STR_VEHICLE_GOLFCART"}},
+        {1 << QvBitSandRail, {"STR_VEHICLE_SAND_RAIL"}},
+        {1 << 13, {}},
+        {std::int32_t(0x80000000u) | 1 << 20, {}},
+        {1 << 13 | 1 << QvBitBuggy, {"STR_VEHICLE_BUGGY"}},
+        {-1,
+         {"STR_VEHICLE_MOTOCROSS_BIKE_50CC", "STR_VEHICLE_MOTOCROSS_BIKE_125CC",
+          "STR_VEHICLE_MOTOCROSS_BIKE_250CC", "STR_VEHICLE_MOTOCROSS_BIKE_500CC", "STR_VEHICLE_ATV",
+          "STR_VEHICLE_BIPLANE", "STR_VEHICLE_HELICOPTER", "STR_VEHICLE_BUGGY", "STR_VEHICLE_MONSTER_TRUCK",
+          "STR_VEHICLE_BAJA_TRUCK", "STR_VEHICLE_GOLFCART", "STR_VEHICLE_SAND_RAIL"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::hex << c.mask);
+        std::vector<std::string> ids;
+        for (const char* id : qvVehicleNameIds(c.mask))
+            ids.emplace_back(id);
+        EXPECT_EQ(ids, c.ids);
+    }
 }
 
-TEST(LobbyInformation, TenVehiclesMakeTwoLinesOfFiveAndSixOneLine) {
-    QvLobbyGame game;
-    game.eventType = 0;
-    game.vehicleMask = 0x1FFF & ~0xC; // every class and type but the aircraft
-    auto lines = qvLobbyLines(game);
-    ASSERT_EQ(vehicleLines(lines), 2);
-    EXPECT_EQ(lines[lines.size() - 2].literal.size(), 5u);
-    EXPECT_EQ(lines.back().literal.size(), 5u);
-    game.vehicleMask = 1 | (1 << 9) | (1 << 10) | (1 << 11) | (1 << 12) | (1 << 1) | (1 << 4);
-    lines = qvLobbyLines(game);
-    ASSERT_EQ(vehicleLines(lines), 1);
-    EXPECT_EQ(lines.back().literal.size(), 6u);
-    // Bike classes without the motocross bit are not listed.
-    EXPECT_EQ(qvVehicleCodes((1 << 9) | (1 << 10)), "");
-    EXPECT_EQ(qvVehicleCodes(0), "");
+// Names share a line while they fit its room; one longer than a line is cut to it; an empty
+// one (a text the table lacks) leaves no gap.
+TEST(LobbyInformation, NamesFillTheirLinesWithinTheRoom) {
+    const std::vector<std::string> names = {"ATV", "Buggy", "", "Monster truck", "Sand rail"};
+    struct Case {
+        std::size_t room;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {31, {"ATV, Buggy, Monster truck", "Sand rail"}},
+        {25, {"ATV, Buggy, Monster truck", "Sand rail"}},
+        {24, {"ATV, Buggy", "Monster truck, Sand rail"}},
+        {10, {"ATV, Buggy", "Monster tr", "Sand rail"}},
+        {3, {"ATV", "Bug", "Mon", "San"}},
+        {0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.room);
+        EXPECT_EQ(qvPackNames(names, c.room), c.lines);
+    }
+    EXPECT_TRUE(qvPackNames({}, 31).empty());
+    EXPECT_TRUE(qvPackNames({"", ""}, 31).empty());
 }
 
 TEST(LobbyInformation, EachEventTypeShowsItsOptions) {
@@ -132,6 +182,87 @@ TEST_F(NetworkLobby, TheLobbyShowsItsPlayersAndGame) {
     EXPECT_TRUE(lobby->row(1).statusIcon.empty());
     EXPECT_FALSE(lobby->lines().empty());
     EXPECT_EQ(lobby->mismatchTimer, 0.0f);
+}
+
+// The game's vehicles show by the tables' names within a line's room, for every bit alone, all,
+// none and bits outside the list: never as codes, which our font draws as digits.
+TEST_F(NetworkLobby, TheGameVehiclesShowByTheTablesNamesWithinTheLine) {
+    engine::test::FileSystemFixture files;
+    ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/FrontEnd.pak"), 0)
+        << "build the content first: FrontEnd.pak";
+    ASSERT_GT(ui.loadTextTables("Loc\\frontend.lst", 0), 0);
+    engine::Localization* table = ui.findTextTable("FRONTEND");
+    ASSERT_NE(table, nullptr);
+    open("Network Lobby Host");
+    auto* lobby = page<QvPageNetLobbyHost>("Network Lobby Host");
+    std::vector<std::int32_t> masks = {0, -1, -13, 1 << 13, std::int32_t(0x80000000u)};
+    for (int bit = 0; bit <= QvBitClass500; ++bit)
+        masks.push_back(1 << QvBitMotocross | 1 << bit);
+    for (const std::int32_t mask : masks) {
+        SCOPED_TRACE(::testing::Message() << std::hex << mask);
+        port.game.vehicleMask = mask;
+        port.send(0);
+        run(0.1f);
+        std::string expected;
+        for (const char* id : qvVehicleNameIds(mask)) {
+            const char* name = table->getText(id);
+            ASSERT_NE(name, nullptr) << id;
+            expected += (expected.empty() ? "" : ", ") + std::string(name);
+        }
+        std::string shown;
+        int index = 0;
+        for (const QvLobbyLine& l : lobby->lines()) {
+            if (l.kind == QvLobbyLine::Vehicles) {
+                EXPECT_LE(l.literal.size(), QvLobbyVehicleRoom) << l.literal;
+                EXPECT_FALSE(std::all_of(l.literal.begin(), l.literal.end(), [](unsigned char c) {
+                    return std::isdigit(c) != 0;
+                })) << l.literal;
+                // The row draws the line as it stands.
+                engine::UITextComponent row;
+                lobby->formatRow(&row, 0, index);
+                char out[64] = {};
+                row.getText(out);
+                EXPECT_EQ(std::string(out), l.literal);
+                shown += (shown.empty() ? "" : ", ") + l.literal;
+            }
+            ++index;
+        }
+        EXPECT_EQ(shown, expected);
+    }
+}
+
+// A rider's vehicle shows by its short name within the riders' column (seven characters before
+// the game's), for every vehicle and bike class; none for a vehicle outside the list.
+TEST_F(NetworkLobby, EachRidersVehicleShowsByItsShortName) {
+    engine::test::FileSystemFixture files;
+    ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/FrontEnd.pak"), 0)
+        << "build the content first: FrontEnd.pak";
+    ASSERT_GT(ui.loadTextTables("Loc\\frontend.lst", 0), 0);
+    engine::Localization* table = ui.findTextTable("FRONTEND");
+    ASSERT_NE(table, nullptr);
+    constexpr std::size_t Column = 7;
+    std::set<std::string> names;
+    const auto check = [&](int type, int bikeClass, bool shown) {
+        SCOPED_TRACE(::testing::Message() << "type " << type << ", class " << bikeClass);
+        const std::string id = qvRiderVehicleId(type, bikeClass);
+        ASSERT_EQ(!id.empty(), shown);
+        if (!shown) return;
+        const char* name = table->getText(id.c_str());
+        ASSERT_NE(name, nullptr) << id;
+        EXPECT_GT(std::strlen(name), 0u);
+        EXPECT_LE(std::strlen(name), Column) << name;
+        EXPECT_TRUE(std::any_of(name, name + std::strlen(name),
+                                [](unsigned char c) { return std::isalpha(c) != 0; }));
+        names.insert(name);
+    };
+    for (int c = 0; c < 4; ++c)
+        check(0, c, true);
+    for (int type = 1; type < VehicleTypeCount; ++type)
+        check(type, 0, true);
+    EXPECT_EQ(names.size(), 12u); // each its own
+    for (const auto& [type, bikeClass] :
+         {std::pair{0, -1}, {0, 4}, {-1, 0}, {VehicleTypeCount, 0}, {1 << 20, 0}})
+        check(type, bikeClass, false);
 }
 
 TEST_F(NetworkLobby, AConnectingPlayerKeepsItsStatusAndHasNoOptions) {
