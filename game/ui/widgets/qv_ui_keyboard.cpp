@@ -389,17 +389,21 @@ void QvUIVisualKeyboard::refresh() {
         int r = row, c = column;
         const char* word = nullptr;
         if (k.kind == Erase) {
-            word = "BACK";
+            word = "STR_KEY_WORD_BACK";
             layout->elementCell(layout->back, &r, &c);
         } else if (k.kind == Done) {
-            word = "DONE";
+            word = "STR_KEY_WORD_DONE";
             layout->elementCell(layout->done, &r, &c);
         } else if (k.kind == Normal && k.character == ' ') {
-            word = "SPACE";
+            word = "STR_KEY_WORD_SPACE";
             layout->elementCell(layout->space, &r, &c);
         }
         const char one[2] = {k.kind == Normal ? k.character : '\0', 0};
-        keyText_->setText(word ? word : one);
+        // The special keys' words come from the text tables, the others show their character.
+        if (word)
+            keyText_->setTextById(word);
+        else
+            keyText_->setText(one);
         float x = 0, y = 0, w = 0, h = 0;
         layout->cellPosition(r, c, &x, &y);
         layout->cellSize(r, c, &w, &h);
