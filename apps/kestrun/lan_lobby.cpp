@@ -139,6 +139,8 @@ std::size_t LanGame::unacknowledged() {
 void LanGame::leaveGame() {
     reportRace();
     if (parts_->race) parts_->race->leaveGame();
+    // The game ends before this network does: the last turns at its end go without it.
+    parts_->game = nullptr;
 }
 
 void LanGame::turn(float seconds) {

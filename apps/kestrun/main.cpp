@@ -133,6 +133,7 @@ int main(int argc, char** argv) {
 
     if (lan.wanted() && !lanGame.runLobby(lan, game, error)) {
         std::fprintf(stderr, "kestrun: %s\n", error.c_str());
+        lanGame.leaveGame();
         return engine::ExitStartupFailed;
     }
     const std::unique_ptr<platform::ScriptedPad> pad = testPad();

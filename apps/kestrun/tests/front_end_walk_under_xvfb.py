@@ -144,11 +144,12 @@ class Walk:
             moved = sum(1 for a, b in zip(before or [], p) if sum(abs(x - y) for x, y in zip(a, b)) > 60)
             # Every page has a title of its own at the top left: the one before must be gone. Its
             # letters are told by their light alone: the menus' backgrounds cross-fade behind
-            # them and change the dark pixels between, never into letters.
+            # them and change the dark pixels between, never into letters; a page on its way out
+            # may dim a few of its letters, where a new title changes hundreds.
             title = title_samples(s)
             retitled = sum(1 for a, b in zip(title_before or [], title) if (sum(a) > 500) != (sum(b) > 500))
             s.report = (lit, bright, moved, retitled, len(p))
-            return lit > 150 and bright > 40 and (before is None or (moved > 100 and retitled > 20))
+            return lit > 150 and bright > 40 and (before is None or (moved > 100 and retitled > 150))
 
         s = game.wait_until(name.replace(' ', '-'), drawn, 15,
                             lambda s: 'not drawn (%d lit, %d bright, %d changed, the title %d, of %d)' % s.report)

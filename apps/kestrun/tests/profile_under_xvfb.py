@@ -78,7 +78,11 @@ def name_page(name, typed=None):
 
 try:
     game.through_title()
-    game.key(*(['Down'] * PROFILE_ROW), 'Return')
+    # A row at a time: a slow machine may take two presses in one frame as one.
+    for row in range(1, PROFILE_ROW + 1):
+        game.key('Down')
+        game.wait_for('the main menu on row %d' % row, 20)
+    game.key('Return')
     game.wait_for('the page Profile takes its keys', 20)
     # Save under a new name: the name page with the profile's name, erased, a name typed and
     # a key clicked, then Done by Enter; the save's questions to its end.
