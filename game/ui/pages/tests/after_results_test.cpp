@@ -214,7 +214,7 @@ TEST_F(AfterResults, TheRewardIsToldThenUnlockedAndTheWayOnFollowsTheChampionshi
 // A season's week after its race, as the front end's season races it (one race, the second
 // moto simulated): the moto's points, the week's totals by points with the player among them,
 // then the player's week, whose accept hands the week to the menus; without them the page
-// that follows is the Part's own by place and week. The week stays the week raced throughout.
+// that follows is the one its place and week lead to. The week stays the week raced throughout.
 TEST_F(AfterResults, ASeasonsWeekShowsItsMotoItsTotalsAndThePlayersWeekThenHandsItOn) {
     engine::Localization* texts = ui.findTextTable("INGAME");
     ASSERT_NE(texts, nullptr);
