@@ -47,6 +47,9 @@ public:
     void sendLocalStatus(int status) override;
     void setInLobby(bool) override {}
     QvLobbyGame lobbyGame() const override;
+    // The vehicle the local record tells the others (the base's without a record of the game's).
+    int localVehicleType() const override;
+    int localBikeClass() const override;
     void launchRace() override { manager_.startGame(); }
     std::vector<QvChatEntry> chatHistory() const override;
     bool sendChatLine(const std::string& text) override { return manager_.sendChatLine(text); }

@@ -148,6 +148,9 @@ public:
     float durationSeconds = 0.0f;
     // Whether the 50 cc bike class is unlocked in the asset library.
     bool fiftyCcUnlocked = true;
+    // The vehicle types this game can race, a bit each as in the vehicle mask (bit 0 its
+    // bikes); a published mask never allows another.
+    std::int32_t offeredVehicles = -1;
     // The search criteria: attribute names and values, at most MaxCriteria.
     std::vector<std::pair<std::string, std::string>> criteria;
     void clearCriteria() { criteria.clear(); }
