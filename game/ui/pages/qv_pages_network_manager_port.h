@@ -44,6 +44,7 @@ public:
     // the order they left; this machine's own player is not among them.
     std::vector<QvSessionPlayer> sessionPlayers() const override;
     int localStatus() const override { return manager_.localStatus(); }
+    bool inGame() const override { return manager_.gameModule() && manager_.localSlot() >= 0; }
     void sendLocalStatus(int status) override;
     void setInLobby(bool) override {}
     QvLobbyGame lobbyGame() const override;

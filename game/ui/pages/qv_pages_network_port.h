@@ -246,6 +246,8 @@ public:
     virtual std::vector<QvSessionPlayer> sessionPlayers() const;
     // Whether a game is hosted or joined.
     virtual bool inSession() const { return hostExists() || clientExists(); }
+    // Whether this machine is in a game, hosted or joined, on the LAN or online.
+    virtual bool inGame() const { return inSession(); }
     // The index of the friend of that name, -1 when not a friend.
     int friendIndex(const std::string& name) const;
     // The online scoreboard: the tracks it ranks (by the ids the service keys races by), and

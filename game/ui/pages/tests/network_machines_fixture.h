@@ -136,10 +136,12 @@ protected:
                 EXPECT_EQ(m->top(), lobbyOf(*m));
                 EXPECT_EQ(lobbyNames(*m, lobbyOf(*m)), both);
                 EXPECT_EQ(m->port->localStatus(), 0) << "ready again";
+                EXPECT_TRUE(m->port->inGame()) << "the front end opens on the lobby of a game still on";
             }
         }
         setQvNetPagePort(guest.port.get());
         guest.manager->destroyClient();
+        EXPECT_FALSE(guest.port->inGame());
         // The session's events reach the pages under the last machine's port: the host's rows
         // are read again under its own.
         const auto hostNames = [&] {
