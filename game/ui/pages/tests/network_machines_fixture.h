@@ -109,6 +109,19 @@ protected:
             EXPECT_EQ(p.vehicleType, guestVehicle);
             EXPECT_EQ(m->port->lobbyGame().vehicleMask & 0x1FFF, 0x1F0) << "the five cars alone";
         }
+        // Every vehicle of ours against the host's game: the guest's lobby warns of the aircraft
+        // alone (its showing checks the guest's own record, as the others see it).
+        auto* guestLobby = dynamic_cast<QvPageNetLobby*>(guest.ui.findPage("Network Lobby Client"));
+        ASSERT_NE(guestLobby, nullptr);
+        setQvNetPagePort(guest.port.get());
+        for (const QvVehicleKind& kind : QvVehicleKinds) {
+            rideAndCount(guest, kind.type);
+            guestLobby->beginShow();
+            EXPECT_EQ(guestLobby->mismatchTimer > 0.0f, kind.flies) << kind.name;
+        }
+        rideAndCount(guest, guestVehicle);
+        guestLobby->beginShow();
+        EXPECT_EQ(guestLobby->mismatchTimer, 0.0f);
         auto lobbyOf = [&](Machine& m) {
             return &m == &host ? "Network Lobby Host" : "Network Lobby Client";
         };
