@@ -166,8 +166,10 @@ const GlyphInk& ScreenTextFont::inkFor(unsigned char code) const {
 
 void ScreenTextFont::measureInk(platform::Texture* glyphImage) {
     ink_.fill(GlyphInk{});
-    // Only an image with alpha has transparent texels to leave out.
-    if (!glyphImage || glyphImage->format() != platform::Format::A8R8G8B8) return;
+    // Only an image with alpha has transparent texels to leave out; a smaller level of a mip
+    // chain blends texels from further than half a texel away.
+    if (!glyphImage || glyphImage->format() != platform::Format::A8R8G8B8 || glyphImage->levelCount() > 1)
+        return;
     const std::int64_t w = glyphImage->width(), h = glyphImage->height();
     if (w < 1 || h < 1) return;
     const ReadLock source(glyphImage);

@@ -94,8 +94,8 @@ public:
     // a cell is transparent: drawing only the box shades far fewer pixels for the same picture.
     const GlyphInk& inkFor(unsigned char code) const;
     // Finds each glyph's ink box in the glyph image, with half a texel's margin (a filtered
-    // sample that far out still takes some ink); an image without alpha, or none, leaves
-    // every box the whole cell. load() measures the font's own image.
+    // sample that far out still takes some ink); an image without alpha, with smaller
+    // levels, or none, leaves every box the whole cell. load() measures the font's own image.
     void measureInk(platform::Texture* glyphImage);
     // The adjust of the pair (code, next), 0 when the font has none.
     int kerning(const CelGlyph& glyph, unsigned char next) const;

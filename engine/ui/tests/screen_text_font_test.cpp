@@ -453,7 +453,7 @@ TEST_F(FontBlit, EachGlyphsInkBoxIsItsInkedTexelsAndHalfATexelMore) {
     EXPECT_TRUE(f.font.inkFor('V').empty());
     EXPECT_FALSE(f.font.inkFor('A').empty());
 
-    // No alpha to measure, no image, or the glyphs read again: every cell whole.
+    // No alpha to measure, smaller levels, no image, or the glyphs read again: every cell whole.
     auto opaque =
         texture(256, 256, platform::Format::X8R8G8B8, [](std::uint8_t* row, std::uint32_t x, std::uint32_t) {
             std::fill(row + x * 4, row + x * 4 + 4, std::uint8_t(0));
@@ -463,6 +463,11 @@ TEST_F(FontBlit, EachGlyphsInkBoxIsItsInkedTexelsAndHalfATexelMore) {
         return ink.left == 0 && ink.top == 0 && ink.right == 1 && ink.bottom == 1;
     };
     f.font.measureInk(opaque.get());
+    EXPECT_TRUE(whole('A') && whole('V'));
+    platform::RefPtr<platform::Texture> mipped =
+        device_->createTexture(256, 256, 2, 0, platform::Format::A8R8G8B8, platform::Pool::Managed);
+    ASSERT_TRUE(mipped);
+    f.font.measureInk(mipped.get());
     EXPECT_TRUE(whole('A') && whole('V'));
     f.font.measureInk(image.get());
     f.font.measureInk(nullptr);
