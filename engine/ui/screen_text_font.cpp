@@ -182,11 +182,12 @@ void ScreenTextFont::measureInk(platform::Texture* glyphImage) {
         if (!g || !(g->right > g->left) || !(g->bottom > g->top)) continue;
         const double x0 = double(g->left) * double(w), x1 = double(g->right) * double(w);
         const double y0 = double(g->top) * double(h), y1 = double(g->bottom) * double(h);
-        // The texels the cell touches.
-        const std::int64_t tx0 = std::clamp<std::int64_t>(std::int64_t(std::floor(x0)), 0, w);
-        const std::int64_t tx1 = std::clamp<std::int64_t>(std::int64_t(std::ceil(x1)), 0, w);
-        const std::int64_t ty0 = std::clamp<std::int64_t>(std::int64_t(std::floor(y0)), 0, h);
-        const std::int64_t ty1 = std::clamp<std::int64_t>(std::int64_t(std::ceil(y1)), 0, h);
+        // The texels the cell touches and those beside it, which a filtered draw at its edge
+        // also blends in.
+        const std::int64_t tx0 = std::clamp<std::int64_t>(std::int64_t(std::floor(x0)) - 1, 0, w);
+        const std::int64_t tx1 = std::clamp<std::int64_t>(std::int64_t(std::ceil(x1)) + 1, 0, w);
+        const std::int64_t ty0 = std::clamp<std::int64_t>(std::int64_t(std::floor(y0)) - 1, 0, h);
+        const std::int64_t ty1 = std::clamp<std::int64_t>(std::int64_t(std::ceil(y1)) + 1, 0, h);
         std::int64_t left = tx1, right = tx0, top = ty1, bottom = ty0;
         for (std::int64_t y = ty0; y < ty1; ++y) {
             const std::uint8_t* row = bits + y * pitch;

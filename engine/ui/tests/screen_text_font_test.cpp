@@ -417,9 +417,11 @@ TEST_F(FontBlit, ClipsToTheTargetAndRefusesOtherFormats) {
 TEST_F(FontBlit, EachGlyphsInkBoxIsItsInkedTexelsAndHalfATexelMore) {
     LoadedFont f;
     // 'A' (cell 16..32 x 64..80) inked at 20..26 x 67..75, faintly at one texel; 'V' without ink;
-    // 'i' inked to its cell's edges; slot 0 (0..16 x 0..16) inked at 0..4 x 8..16.
+    // 'i' inked to its cell's edges; slot 0 (0..16 x 0..16) inked at 0..4 x 8..16; the cell beside
+    // 'A' (32..48 x 64..80) inked at its bottom left texel, which a draw of 'A' blends in too.
     const auto inked = [](std::uint32_t x, std::uint32_t y) -> std::uint8_t {
         if (x >= 20 && x < 26 && y >= 67 && y < 75) return x == 20 && y == 67 ? 1 : 0xFF;
+        if (x == 32 && y == 79) return 0xFF;
         const std::uint32_t ix = 'i' % 16 * 16, iy = 'i' / 16 * 16;
         if (x >= ix && x < ix + 16 && y >= iy && y < iy + 16) return 0x80;
         if (x < 4 && y >= 8 && y < 16) return 0xFF;
@@ -436,7 +438,7 @@ TEST_F(FontBlit, EachGlyphsInkBoxIsItsInkedTexelsAndHalfATexelMore) {
         float left, top, right, bottom;
     };
     const Case cases[] = {
-        {'A', 3.5f / 16, 2.5f / 16, 10.5f / 16, 11.5f / 16},
+        {'A', 3.5f / 16, 2.5f / 16, 1, 1}, // to the ink beside its bottom right corner
         {'V', 0, 0, 0, 0},
         {'i', 0, 0, 1, 1},
         {0, 0, 7.5f / 16, 4.5f / 16, 1},
