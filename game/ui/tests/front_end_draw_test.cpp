@@ -97,7 +97,7 @@ bool sameColour(platform::test::Bgra a, platform::test::Bgra b) {
 }
 
 // The movies' shapes reach the screen: the main menu's bars behind its rows, in their colour
-// over the backdrop, and, on Extras, the panel that slides in behind the rows: part of the way
+// over the slide show, and, on Extras, the panel that slides in behind the rows: part of the way
 // in mid-slide, across the page at rest.
 TEST_F(FrontEndDraw, TheMoviesShapesDrawBehindThePagesWords) {
     ASSERT_NO_FATAL_FAILURE(show(QvPageMainMenu::PageName));
@@ -108,7 +108,6 @@ TEST_F(FrontEndDraw, TheMoviesShapesDrawBehindThePagesWords) {
     // bar (y 86 to 114, 386 to 414).
     for (int row : {7, 26}) {
         const platform::test::Bgra beside = pixel(22, row);
-        EXPECT_LT(int(beside.r) + beside.g + beside.b, 90) << "the backdrop darkens" << menuShown;
         EXPECT_TRUE(blendedOver(beside, pixel(16, row), 40, 48, 60, 220)) << "row " << row << menuShown;
     }
 
