@@ -3,8 +3,9 @@
 # its own, and kestrun-service on its embedded store started by the test: each game goes
 # Multiplayer, Online, accepts the agreement and makes its account on the account page (the
 # name and password typed on its keyboard), which signs it in; the host goes Host through the
-# event's pages, its game hosted and listed on the service, to its lobby; the other searches
-# the service's game list, finds the game and joins it. The host launches; both race (their
+# event's pages (a game search ID typed on its keyboard), its game hosted and listed on the
+# service, to its lobby; the other types that ID on the search, looks at its preferred vehicles,
+# searches the service's game list, finds the game and joins it. The host launches; both race (their
 # computer drivers, the clock in time lapse) to the same results and come back to the main
 # menu; the service's leaderboard and each player's figures show the race. Then the hoster
 # invites the joiner, who signs in again and sees the invitation on its friend list and its
@@ -66,6 +67,16 @@ def type_on_keyboard(g, text, name):
     go(g, 'Enter Name And Password', ['Down', 'Down', 'Down', 'Left', 'Return'], name + '-done')
 
 
+def type_number(g, text, page, name, texts=()):
+    """On the number keyboard: what it holds erased, the text typed on the PC's keyboard, then
+    the keyboard's Done (the last key of its last row); the page that follows checked."""
+    for _ in range(12):
+        g.xdo('key', 'BackSpace')
+    g.xdo('type', '--delay', '60', text)
+    time.sleep(0.3)
+    return go(g, page, ['Down', 'Left', 'Return'], name, texts)
+
+
 def sign_up(g):
     """Multiplayer, Online, the agreement accepted, an account made on the service: Network Main."""
     who = names[id(g)]
@@ -99,6 +110,9 @@ try:
     # game hosted on the service, then its lobby.
     row(host, 'Network Main', 'Host')
     go(host, 'Network Event Preferences', ['Return'], 'host-preferences')
+    row(host, 'Network Event Preferences', 'Game Search ID')
+    go(host, 'Network Session Name', ['Return'], 'host-search-id', texts=['Game Search ID'])
+    type_number(host, '4242', 'Network Event Preferences', 'host-preferences-with-id', texts=['4242'])
     row(host, 'Network Event Preferences', 'Continue')
     go(host, 'Network Player Options', ['Return'], 'host-player')
     row(host, 'Network Player Options', 'Continue')
@@ -113,6 +127,16 @@ try:
     # The joiner searches the service's list (no criteria), finds the game and joins it.
     row(joiner, 'Network Main', 'Search')
     go(joiner, 'Network Optimatch', ['Return'], 'joiner-match-search')
+    # The host's search ID typed (the PC's keyboard types only digits here; other text from the
+    # keyboard's own keys is refused by the headless tests).
+    row(joiner, 'Network Optimatch', 'Game Search ID')
+    go(joiner, 'Network Session Name', ['Return'], 'joiner-search-id')
+    type_number(joiner, '4242', 'Network Optimatch', 'joiner-match-search-with-id', texts=['4242'])
+    # The vehicles looked for, by their names, each allowed; left as they are.
+    row(joiner, 'Network Optimatch', 'Preferred Vehicles')
+    go(joiner, 'Network Vehicle Filter Search', ['Return'], 'joiner-preferred-vehicles',
+       texts=['125 cc', 'Buggy', 'Sand', 'Allowed'])
+    go(joiner, 'Network Optimatch', ['Escape'], 'joiner-match-search-back')
     row(joiner, 'Network Optimatch', 'Search')
     pair.game_list(joiner, 'joiner-game-list', 'the host')
     time.sleep(1.0)
@@ -199,6 +223,11 @@ try:
         fail('the game with a password was not listed: %s' % said)
     row(joiner, 'Network Main', 'Search')
     go(joiner, 'Network Optimatch', ['Return'], 'joiner-match-search-again')
+    # Back on its first row, while the last row it told is the one left: one Down to be told.
+    moved = len(lines(joiner, 'the page Network Optimatch is on the row '))
+    joiner.key('Down')
+    wait_for(joiner, 'the page Network Optimatch is on the row ', 10, count=moved + 1)
+    row(joiner, 'Network Optimatch', 'Search')
     pair.game_list(joiner, 'joiner-game-list-again', 'the game')
 
     def marked(s):

@@ -319,6 +319,7 @@ void QvPageNetMain::beginShow() {
     // Online play is left through "Log Off" only.
     allowBack = 0;
     qvNetTitleFrom(*this, "FRONTEND", "STR_ONLINE");
+    ui().networkMode = QvNetOnline;
     if (QvNetPagePort* port = qvNetPagePort()) {
         if (!port->friendsExist()) port->createFriends();
         port->statsLogin();
@@ -380,9 +381,11 @@ void QvPageLanMain::beginShow() {
     QvBasicMenuPage::beginShow();
     qvNetTitleFrom(*this, "TQ", "STR_LAN");
     allowBack = 1;
+    ui().networkMode = QvNetLan;
     QvNetPagePort* port = qvNetPagePort();
     if (!port) return;
     port->directAddress = 0;
+    port->directPort = 0;
     port->directConnect = false;
     if (port->friendsExist()) port->setFriendsStatus(4);
     port->localPlayerSlot = -1;
