@@ -8,8 +8,9 @@
 # searches the service's game list, finds the game and joins it. The host launches; both race (their
 # computer drivers, the clock in time lapse) to the same results and come back to the main
 # menu; the service's leaderboard and each player's figures show the race. Then the hoster
-# invites the joiner, who signs in again and sees the invitation on its friend list and its
-# hub, and a game behind a password marked on its game list. Each page on the way is captured and checked: lit, with text, no raw text id.
+# invites the joiner, who signs in again and is asked about it on the hub's popup, accepts it
+# and goes on to the rider of the hoster's game (a game behind a password the test lists as the
+# hoster's, its password not asked), back to the hub, and finds that game marked on its list. Each page on the way is captured and checked: lit, with text, no raw text id.
 #   online_menus_under_xvfb.py <kestrun> <kestrun-service> <xwd-to-png script> [pictures folder]
 # Run by lan_menus.sh, which gives the host's X server in KESTRUN_HOST_DISPLAY and
 # KESTRUN_HOST_XAUTHORITY (the joiner's is DISPLAY), on a network namespace of the test's own.
@@ -205,22 +206,31 @@ try:
     joiner.key('Down', 'Down', 'Down', 'Return')
     wait_for(joiner, 'the online service as joiner', 30, count=answered + 1)
     time.sleep(1.0)
-    go(joiner, 'Network Main', ['Return'], 'joiner-network-main-again')
-    row(joiner, 'Network Main', 'Friends')
-    listed = len(lines(joiner, 'the page Network Friend List shows: '))
-    joiner.key('Return')
-    wait_for(joiner, 'the page Network Friend List shows: ', 30, count=listed + 1)
-    time.sleep(0.5)
-    check(joiner, 'Network Friend List', 'joiner-invited', texts=['hoster', 'Invites you to a game'])
-    go(joiner, 'Network Main', ['Escape'], 'joiner-network-main-invited', texts=['Invitation'])
-    # A game behind a password, listed on the service by the test's own client as the hoster:
-    # the joiner's game list marks it, right of its name in the hot colour.
+    # A game behind a password, listed on the service by the test's own client as the hoster
+    # (its only game there): the invitation leads to it, the game list marks it.
     said = service.calls([(service_wire.SIGN_IN, [('name', 'hoster'), ('password', 'password-hoster')]),
                           (service_wire.HOST_GAME, [('port', '7000'), ('private', ''), ('k_gamename', 'qvfa05pc'),
                                                     ('k_hostname', 'hoster'), ('k_sessiontype', '0'), ('k_vehiclemask', '0'),
                                                     ('k_password', '1')])])
     if [status for status, _, _ in said] != [0, 0]:
         fail('the game with a password was not listed: %s' % said)
+    go(joiner, 'Network Main', ['Return'], 'joiner-network-main-again')
+    # The invitation comes with the hub's next look at the service (every 10 s): the hub asks
+    # about it on a popup; Accept (Up from Decline) finds the hoster's game on the service and
+    # goes on to the rider, its password not asked; back from there to the hub.
+    wait_for(joiner, 'an invitation to a game asked about', 25)
+    time.sleep(0.5)
+    check(joiner, 'Popup', 'joiner-invitation', texts=['hoster', 'Invites you to a game', 'Accept', 'Decline'])
+    moved = len(lines(joiner, 'the page Popup is on the row '))
+    joiner.key('Up')
+    wait_for(joiner, 'the page Popup is on the row ', 10, count=moved + 1)
+    go(joiner, 'Network Player Options', ['Return'], 'joiner-invitation-accepted')
+    go(joiner, 'Network Main', ['Escape'], 'joiner-network-main-after-the-invitation')
+    # The game list marks the game behind its password, right of its name in the hot colour.
+    # The hub is back on its first row, while the last row it told is the one left.
+    moved = len(lines(joiner, 'the page Network Main is on the row '))
+    joiner.key('Down')
+    wait_for(joiner, 'the page Network Main is on the row ', 10, count=moved + 1)
     row(joiner, 'Network Main', 'Search')
     go(joiner, 'Network Optimatch', ['Return'], 'joiner-match-search-again')
     # Back on its first row, while the last row it told is the one left: one Down to be told.
