@@ -226,7 +226,7 @@ void UIManager::onPageTopped(UIPage* page) {
     } else if (sameUIName(name, "network chat"))
         textEntry_ = UITextEntry::Printable;
     else if (sameUIName(name, "network session name"))
-        textEntry_ = networkConnectionMode() == 2 ? UITextEntry::DigitsAndDot : UITextEntry::Digits;
+        textEntry_ = networkConnectionMode() == 2 ? UITextEntry::Address : UITextEntry::Digits;
     else if (sameUIName(name, "network session password") ||
              sameUIName(name, "Network Session Password Join"))
         textEntry_ = UITextEntry::Digits;
@@ -246,8 +246,8 @@ bool UIManager::acceptsTypedCharacter(int c) const {
         return printable && c != '!' && c != '\\';
     case UITextEntry::Digits:
         return digit;
-    case UITextEntry::DigitsAndDot:
-        return digit || c == '.';
+    case UITextEntry::Address:
+        return digit || c == '.' || c == ':';
     }
     return false;
 }

@@ -58,7 +58,8 @@ enum class UITextEntry : std::uint8_t {
     Printable,
     PrintableNoBangNoBackslash,
     Digits,
-    DigitsAndDot,
+    // A host's address: digits, its dots, the colon before a port.
+    Address,
 };
 
 class UIManager : public GameObject {

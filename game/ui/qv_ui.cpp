@@ -1005,7 +1005,8 @@ bool QvUI::drawFrame() {
         platform::trace(platform::TraceLevel::Info, "UI", "the main menu's first frame drawn");
         menuDrawn_ = true;
     }
-    if (top != toldPage_ && top) tellShownTexts(*top);
+    // A popup's message is its lines.
+    if (top != toldPage_ && top) tellShownTexts(*top, dynamic_cast<QvPagePopup*>(top) != nullptr);
     toldPage_ = top;
     stepWalk();
     const std::uint32_t now = platform::tickCount();

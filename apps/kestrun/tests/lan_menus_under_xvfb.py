@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 # A LAN race from the menus alone, two games on one private network, each on an X server of
 # its own: the host goes Multiplayer, LAN, Host a Game, through the event's pages to its lobby;
-# the other finds the game on the game list and joins it; the host launches the race, and both
+# the other connects to the host's address typed on Direct Connect's keyboard (an address that
+# does not parse and a port out of range refused first, each with its warning) and joins it;
+# the host launches the race, and both
 # race it (their computer drivers, the clock in time lapse) to its results, the same table on
 # both, and both come back to the lobby of the same game. Each page on the way is captured and
 # checked: lit, with text, no raw text id.
@@ -27,6 +29,16 @@ games = [host, joiner]
 pair = Pair(games, {id(host): 'host', id(joiner): 'joiner'})
 fail, lines, wait_for, check, go, row = pair.fail, pair.lines, pair.wait_for, pair.check, pair.go, pair.row
 results = pair.results
+
+
+def type_host(g, text, page, name, texts=()):
+    """On the number keyboard: what it holds erased, the text typed on the PC's keyboard, then
+    the keyboard's Done (the last key of its last row); the page that follows checked."""
+    for _ in range(24):
+        g.xdo('key', 'BackSpace')
+    g.xdo('type', '--delay', '60', text)
+    time.sleep(0.3)
+    return go(g, page, ['Down', 'Left', 'Return'], name, texts)
 
 
 def to_lan(g, who):
@@ -58,13 +70,16 @@ try:
     # The game allows the vehicles our riders race: cars, no bikes.
     if 'Buggy' not in shown[at] or 'bike' in ' '.join(shown):
         fail('the lobby allows other vehicles than ours: %s' % ' | '.join(shown))
-    # The joiner finds it on the game list and joins.
+    # The joiner connects to the host's address: text that is no address, then a port out of
+    # range, each refused on a warning over the keyboard; then the address, which finds the game.
     to_lan(joiner, 'joiner')
-    row(joiner, 'Lan Main', 'Search')
-    pair.game_list(joiner, 'joiner-game-list', 'the host')
-    time.sleep(1.0)
-    check(joiner, 'Network Game List', 'joiner-game-found')
-    go(joiner, 'Network Player Options', ['Return'], 'joiner-player')
+    row(joiner, 'Lan Main', 'DirectConnect')
+    go(joiner, 'Network Session Name', ['Return'], 'joiner-direct-connect', texts=['Connect to an address'])
+    for typed, said, name in (('10.78.0.300', 'four numbers', 'joiner-bad-address'),
+                              ('10.78.0.1:70000', '65535', 'joiner-bad-port')):
+        type_host(joiner, typed, 'Popup', name, texts=[said])
+        pair.back_to(joiner, 'Network Session Name', ['Return'], name + '-back')
+    type_host(joiner, '10.78.0.1', 'Network Player Options', 'joiner-player')
     row(joiner, 'Network Player Options', 'Continue')
     go(joiner, 'Network Lobby Client', ['Return'], 'joiner-lobby')
     # The host launches once the joiner is in its lobby; both race to their results.

@@ -74,6 +74,15 @@ class Pair:
         time.sleep(0.5)
         return self.check(g, page, name, texts)
 
+    def back_to(self, g, page, keys, name, texts=()):
+        """The keys pressed on a page over it (a popup); the page beneath shown again and checked
+        (it took its keys before: it tells only what it shows)."""
+        shown = len(self.lines(g, 'the page %s shows: ' % page))
+        g.key(*keys)
+        self.wait_for(g, 'the page %s shows: ' % page, 40, count=shown + 1)
+        time.sleep(0.5)
+        return self.check(g, page, name, texts)
+
     def row(self, g, page, name):
         """Down (or Up, at the list's end) until the page says it is on the row of that name."""
         tag = 'the page %s is on the row ' % page

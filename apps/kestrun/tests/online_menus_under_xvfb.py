@@ -3,12 +3,15 @@
 # its own, and kestrun-service on its embedded store started by the test: each game goes
 # Multiplayer, Online, accepts the agreement and makes its account on the account page (the
 # name and password typed on its keyboard), which signs it in; the host goes Host through the
-# event's pages, its game hosted and listed on the service, to its lobby; the other searches
-# the service's game list, finds the game and joins it. The host launches; both race (their
-# computer drivers, the clock in time lapse) to the same results and come back to the lobby
-# of the same game; the service's leaderboard and each player's figures show the race. Then
-# the hoster invites the joiner, who leaves the game for the hub and sees the invitation on
-# its friend list and its hub, and a game behind a password marked on its game list. Each page on the way is captured and checked: lit, with text, no raw text id.
+# event's pages (a game search ID typed on its keyboard), its game hosted and listed on the
+# service, to its lobby; the other types that ID on the search, looks at its preferred vehicles,
+# searches the service's game list, finds the game and joins it. The host launches; both race
+# (their computer drivers, the clock in time lapse) to the same results and come back to the
+# lobby of the same game; the service's leaderboard and each player's figures show the race.
+# Then the hoster invites the joiner, who leaves the game for the hub, is asked about the
+# invitation on the hub's popup, accepts it and goes on to the rider of the hoster's game (its
+# password not asked), back to the hub, and finds a game behind a password marked on its game
+# list. Each page on the way is captured and checked: lit, with text, no raw text id.
 #   online_menus_under_xvfb.py <kestrun> <kestrun-service> <xwd-to-png script> [pictures folder]
 # Run by lan_menus.sh, which gives the host's X server in KESTRUN_HOST_DISPLAY and
 # KESTRUN_HOST_XAUTHORITY (the joiner's is DISPLAY), on a network namespace of the test's own.
@@ -66,6 +69,16 @@ def type_on_keyboard(g, text, name):
     go(g, 'Enter Name And Password', ['Down', 'Down', 'Down', 'Left', 'Return'], name + '-done')
 
 
+def type_number(g, text, page, name, texts=()):
+    """On the number keyboard: what it holds erased, the text typed on the PC's keyboard, then
+    the keyboard's Done (the last key of its last row); the page that follows checked."""
+    for _ in range(12):
+        g.xdo('key', 'BackSpace')
+    g.xdo('type', '--delay', '60', text)
+    time.sleep(0.3)
+    return go(g, page, ['Down', 'Left', 'Return'], name, texts)
+
+
 def sign_up(g):
     """Multiplayer, Online, the agreement accepted, an account made on the service: Network Main."""
     who = names[id(g)]
@@ -99,6 +112,9 @@ try:
     # game hosted on the service, then its lobby.
     row(host, 'Network Main', 'Host')
     go(host, 'Network Event Preferences', ['Return'], 'host-preferences')
+    row(host, 'Network Event Preferences', 'Game Search ID')
+    go(host, 'Network Session Name', ['Return'], 'host-search-id', texts=['Game Search ID'])
+    type_number(host, '4242', 'Network Event Preferences', 'host-preferences-with-id', texts=['4242'])
     row(host, 'Network Event Preferences', 'Continue')
     go(host, 'Network Player Options', ['Return'], 'host-player')
     row(host, 'Network Player Options', 'Continue')
@@ -113,6 +129,16 @@ try:
     # The joiner searches the service's list (no criteria), finds the game and joins it.
     row(joiner, 'Network Main', 'Search')
     go(joiner, 'Network Optimatch', ['Return'], 'joiner-match-search')
+    # The host's search ID typed (the PC's keyboard types only digits here; other text from the
+    # keyboard's own keys is refused by the headless tests).
+    row(joiner, 'Network Optimatch', 'Game Search ID')
+    go(joiner, 'Network Session Name', ['Return'], 'joiner-search-id')
+    type_number(joiner, '4242', 'Network Optimatch', 'joiner-match-search-with-id', texts=['4242'])
+    # The vehicles looked for, by their names, each allowed; left as they are.
+    row(joiner, 'Network Optimatch', 'Preferred Vehicles')
+    go(joiner, 'Network Vehicle Filter Search', ['Return'], 'joiner-preferred-vehicles',
+       texts=['125 cc', 'Buggy', 'Sand', 'Allowed'])
+    go(joiner, 'Network Optimatch', ['Escape'], 'joiner-match-search-back')
     row(joiner, 'Network Optimatch', 'Search')
     pair.game_list(joiner, 'joiner-game-list', 'the host')
     time.sleep(1.0)
@@ -160,8 +186,7 @@ try:
     if wins != 1:
         fail('the two players\' figures hold %d wins, not one' % wins)
     # An invitation: the hoster (the test's own client signed in as it) makes the joiner a
-    # friend and invites it; the joiner, on the hub once it left the game, finds its friend
-    # list showing the hoster inviting, and back on the hub the invitation's mark.
+    # friend and invites it; the joiner, on the hub once it left the game, is asked about it.
     said = service.calls([(service_wire.SIGN_IN, [('name', 'hoster'), ('password', 'password-hoster')]),
                           (service_wire.ADD_FRIEND, [('name', 'joiner')]),
                           (service_wire.INVITE, [('name', 'joiner'), ('text', 'qvfa05pc:hoster')])])
@@ -172,24 +197,38 @@ try:
     moved = len(lines(joiner, 'the page Popup is on the row '))
     joiner.key('Up')
     wait_for(joiner, 'the page Popup is on the row ', 10, count=moved + 1)
-    go(joiner, 'Network Main', ['Return'], 'joiner-network-main-again')
-    row(joiner, 'Network Main', 'Friends')
-    listed = len(lines(joiner, 'the page Network Friend List shows: '))
-    joiner.key('Return')
-    wait_for(joiner, 'the page Network Friend List shows: ', 30, count=listed + 1)
-    time.sleep(0.5)
-    check(joiner, 'Network Friend List', 'joiner-invited', texts=['hoster', 'Invites you to a game'])
-    go(joiner, 'Network Main', ['Escape'], 'joiner-network-main-invited', texts=['Invitation'])
-    # A game behind a password, listed on the service by the test's own client as the hoster:
-    # the joiner's game list marks it, right of its name in the hot colour.
+    # A game behind a password, listed on the service by the test's own client as the hoster
+    # (its only game there): the invitation leads to it, the game list marks it.
     said = service.calls([(service_wire.SIGN_IN, [('name', 'hoster'), ('password', 'password-hoster')]),
                           (service_wire.HOST_GAME, [('port', '7000'), ('private', ''), ('k_gamename', 'qvfa05pc'),
                                                     ('k_hostname', 'hoster'), ('k_sessiontype', '0'), ('k_vehiclemask', '0'),
                                                     ('k_password', '1')])])
     if [status for status, _, _ in said] != [0, 0]:
         fail('the game with a password was not listed: %s' % said)
+    go(joiner, 'Network Main', ['Return'], 'joiner-network-main-again')
+    # The invitation comes with the hub's next look at the service (every 10 s): the hub asks
+    # about it on a popup; Accept (Up from Decline) finds the hoster's game on the service and
+    # goes on to the rider, its password not asked; back from there to the hub.
+    wait_for(joiner, 'an invitation to a game asked about', 25)
+    time.sleep(0.5)
+    check(joiner, 'Popup', 'joiner-invitation', texts=['hoster', 'Invites you to a game', 'Accept', 'Decline'])
+    moved = len(lines(joiner, 'the page Popup is on the row '))
+    joiner.key('Up')
+    wait_for(joiner, 'the page Popup is on the row ', 10, count=moved + 1)
+    go(joiner, 'Network Player Options', ['Return'], 'joiner-invitation-accepted')
+    go(joiner, 'Network Main', ['Escape'], 'joiner-network-main-after-the-invitation')
+    # The game list marks the game behind its password, right of its name in the hot colour.
+    # The hub is back on its first row, while the last row it told is the one left.
+    moved = len(lines(joiner, 'the page Network Main is on the row '))
+    joiner.key('Down')
+    wait_for(joiner, 'the page Network Main is on the row ', 10, count=moved + 1)
     row(joiner, 'Network Main', 'Search')
     go(joiner, 'Network Optimatch', ['Return'], 'joiner-match-search-again')
+    # Back on its first row, while the last row it told is the one left: one Down to be told.
+    moved = len(lines(joiner, 'the page Network Optimatch is on the row '))
+    joiner.key('Down')
+    wait_for(joiner, 'the page Network Optimatch is on the row ', 10, count=moved + 1)
+    row(joiner, 'Network Optimatch', 'Search')
     pair.game_list(joiner, 'joiner-game-list-again', 'the game')
 
     def marked(s):

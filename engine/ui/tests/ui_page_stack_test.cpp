@@ -178,8 +178,8 @@ TEST_F(Stacks, TextEntryFollowsThePageGivenTheTop) {
     };
     const Case cases[] = {
         {"Customize Rider", 0, false, "aZ9 ", "!.-"},
-        {"network session name", 2, false, "1.", "a-"},
-        {"network session name", 0, false, "1", ".a"},
+        {"network session name", 2, false, "1.:", "a- "},
+        {"network session name", 0, false, "1", ".:a"},
         {"name or password keyboard", 0, false, "a~ .", "!\\"},
         {"name or password keyboard", 0, true, "!\\", "\x7f"},
         {"A", 0, false, "", "a1 "},

@@ -160,6 +160,9 @@ public:
     static constexpr float ResultsDelayFinish = 1.8f;
     static constexpr float ResultsDelayRaceOver = 0.01f;
     static constexpr int Players = 4;
+    // The network mode the network pages play in (2 LAN): what a typed address may hold.
+    int networkMode = 0;
+    int networkConnectionMode() const override { return networkMode; }
 
     explicit QvUIManager(engine::ScreenTextFontList* fonts = nullptr);
     ~QvUIManager() override;

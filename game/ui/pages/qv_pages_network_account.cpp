@@ -1,6 +1,8 @@
 #include "game/ui/pages/qv_pages_network_account.h"
 
+#include "engine/core/data/localization.h"
 #include "engine/core/flow_chart_engine.h"
+#include "engine/ui/ui_layer.h"
 #include "engine/ui/ui_names.h"
 #include "engine/ui/ui_text_component.h"
 #include "game/ui/core/qv_ui_globals.h"
@@ -49,7 +51,43 @@ bool qvParseTypedNumber(const std::string& text, int& value) {
     return true;
 }
 
+QvDirectTargetFault qvParseDirectTarget(const std::string& text, std::uint32_t& address,
+                                        std::uint16_t& port) {
+    const std::size_t colon = text.find(':');
+    std::uint32_t typed = 0;
+    if (!qvParseDottedAddress(text.substr(0, colon), typed)) return QvDirectTargetFault::Address;
+    unsigned number = 0;
+    if (colon != std::string::npos) {
+        const char* at = text.data() + colon + 1;
+        const char* end = text.data() + text.size();
+        const auto [next, error] = std::from_chars(at, end, number);
+        if (error != std::errc() || next != end || number == 0 || number > 65535)
+            return QvDirectTargetFault::Port;
+    }
+    address = typed;
+    port = std::uint16_t(number);
+    return QvDirectTargetFault::None;
+}
+
 // QvNetKeyboard
+
+void QvNetKeyboard::showTitle(const char* table, const char* id) {
+    qvNetTitleFrom(*this, table, id);
+    // The layer's title line is written too: its page title entry may be another page's.
+    engine::Localization* t = ui().findTextTable(table);
+    const int index = t ? t->indexOf(id) : -1;
+    if (auto* line = dynamic_cast<engine::UITextComponent*>(mainLayer_ ? mainLayer_->findComponent(TitleName)
+                                                                       : nullptr);
+        line && index >= 0)
+        line->setTextRaw(t->text(index));
+}
+
+void QvNetKeyboard::refuse(const char* message) {
+    refusal = message;
+    platform::trace(platform::TraceLevel::Info, "UI", "the page %s refuses the typed text: %s",
+                    std::string(name()).c_str(), message);
+    showPopupMessage(ui(), "STR_WARNING", message, nullptr, "STR_OK", "FRONTEND", "NETWORK");
+}
 
 void QvNetKeyboard::onAccept(engine::UIInputEvent* event) {
     const QvTextEntryKeyboard* k = keys();
@@ -91,12 +129,13 @@ void QvNetSessionNameKeyboard::loadSettings() {
 void QvNetSessionNameKeyboard::beginShow() {
     QvTextEntry::beginShow();
     const QvNetPagePort* port = qvNetPagePort();
-    if (port && port->networkMode == QvNetLan) {
-        qvNetTitleFrom(*this, "TQ", "STR_DIRECT_CONNECT");
-        shape(15, false);
-    } else {
-        shape(8, false);
-    }
+    const bool lan = port && port->networkMode == QvNetLan;
+    if (lan)
+        showTitle("TQ", "STR_DIRECT_CONNECT");
+    else
+        showTitle("FRONTEND", "STR_NET_PREF_SEARCH_ID");
+    refusal.clear();
+    shape(lan ? AddressChars : SearchIdChars, false);
 }
 
 bool QvNetSessionNameKeyboard::acceptText(const std::string& text) {
@@ -104,14 +143,29 @@ bool QvNetSessionNameKeyboard::acceptText(const std::string& text) {
     if (!port) return false;
     if (port->networkMode != QvNetLan) {
         int id = -1;
-        if (!qvParseTypedNumber(text, id)) return false;
+        if (!qvParseTypedNumber(text, id)) {
+            refuse("STR_SEARCH_ID_NOT_A_NUMBER");
+            return false;
+        }
         if (id != -1) port->gameSearchId = id;
         return true;
     }
-    // An address that is not a dotted IPv4 address goes on as 0, which the direct popup
-    // refuses with its message: it is never searched as a broadcast.
+    // A text that is no address is refused here; one that parses but would broadcast or go
+    // nowhere is the direct popup's to refuse: neither is ever searched.
     std::uint32_t address = 0;
-    port->directAddress = qvParseDottedAddress(text, address) ? address : 0;
+    std::uint16_t target = 0;
+    switch (qvParseDirectTarget(text, address, target)) {
+    case QvDirectTargetFault::Address:
+        refuse("STR_DIRECT_ADDRESS_NOT_PARSED");
+        return false;
+    case QvDirectTargetFault::Port:
+        refuse("STR_DIRECT_PORT_OUT_OF_RANGE");
+        return false;
+    case QvDirectTargetFault::None:
+        break;
+    }
+    port->directAddress = address;
+    port->directPort = target;
     port->isNetworkHost = 0;
     port->sessionName.clear();
     port->sessionPassword = -1;
@@ -136,13 +190,19 @@ void QvNetSessionPasswordKeyboard::loadSettings() {
 
 void QvNetSessionPasswordKeyboard::beginShow() {
     QvTextEntry::beginShow();
+    showTitle("FRONTEND", "STR_NET_PREF_PASSWORD");
+    refusal.clear();
     shape(8, true);
 }
 
 bool QvNetSessionPasswordKeyboard::acceptText(const std::string& text) {
     QvNetPagePort* port = qvNetPagePort();
+    if (!port) return false;
     int password = -1;
-    if (!port || !qvParseTypedNumber(text, password)) return false;
+    if (!qvParseTypedNumber(text, password)) {
+        refuse("STR_PASSWORD_NOT_A_NUMBER");
+        return false;
+    }
     if (password != -1) port->sessionPassword = password;
     return true;
 }
@@ -156,6 +216,8 @@ void QvNetSessionPasswordJoinKeyboard::loadSettings() {
 
 void QvNetSessionPasswordJoinKeyboard::beginShow() {
     QvTextEntry::beginShow();
+    showTitle("NETWORK", "STR_ENTER_PASSWORD");
+    refusal.clear();
     shape(8, true);
 }
 
@@ -167,8 +229,12 @@ void QvNetSessionPasswordJoinKeyboard::onBack(engine::UIInputEvent* event) {
 
 bool QvNetSessionPasswordJoinKeyboard::acceptText(const std::string& text) {
     QvNetPagePort* port = qvNetPagePort();
+    if (!port) return false;
     int password = -1;
-    if (!port || !qvParseTypedNumber(text, password) || password == -1) return false;
+    if (!qvParseTypedNumber(text, password) || password == -1) {
+        refuse("STR_PASSWORD_NOT_A_NUMBER");
+        return false;
+    }
     port->sessionPassword = password;
     return true;
 }

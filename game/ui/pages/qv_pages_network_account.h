@@ -19,6 +19,11 @@ bool qvParseDottedAddress(const std::string& text, std::uint32_t& address);
 // A password or search id typed as digits; -1 for the empty text, false for other text.
 bool qvParseTypedNumber(const std::string& text, int& value);
 
+// A host typed for a direct connection: a dotted address, then optionally ':' and a port of
+// 1-65535 (port 0 when none is typed). What is wrong with the text, when something is.
+enum class QvDirectTargetFault { None, Address, Port };
+QvDirectTargetFault qvParseDirectTarget(const std::string& text, std::uint32_t& address, std::uint16_t& port);
+
 // The entries act on an accepted Done key; acceptText is that step with the typed text.
 class QvNetKeyboard : public QvTextEntry {
 public:
@@ -33,10 +38,19 @@ public:
     void shape(int maxLength, bool masked);
     // The text the entry starts with.
     std::string initialText;
+    // The page's title, from the table's entry.
+    static constexpr const char* TitleName = "KeyboardTitle";
+    void showTitle(const char* table, const char* id);
+    // The warning of a refused text (a message of table "NETWORK"); the page stays beneath it.
+    void refuse(const char* message);
+    // The message last refused with, empty when none since the page showed.
+    std::string refusal;
 };
 
 class QvNetSessionNameKeyboard : public QvNetKeyboard {
 public:
+    // "255.255.255.255:65535"
+    static constexpr int AddressChars = 21, SearchIdChars = 8;
     explicit QvNetSessionNameKeyboard(QvUIManager& manager) : QvNetKeyboard(manager) {}
     void loadSettings() override;
     void beginShow() override;

@@ -313,6 +313,10 @@ void QvPreferredVehiclePage::onButtonY(engine::UIInputEvent*) {
     toggleRow(list ? list->getSelectedItemIndex() : 0);
 }
 
+void QvPreferredVehiclePage::onLeftRight(engine::UIInputEvent* event, int) {
+    onButtonY(event);
+}
+
 bool QvPreferredVehiclePage::acceptMask() {
     if (mask & TypeBits) return true;
     showPopupMessage(ui(), "STR_WARNING", "STR_WARNING_VEHICLE_MASK", nullptr, "STR_OK", "FRONTEND",
@@ -332,22 +336,24 @@ void QvPreferredVehiclePage::formatRow(engine::UIComponent* row, int, int dataIn
     auto* container = dynamic_cast<engine::UIContainer*>(row);
     if (!container || dataIndex < 0 || dataIndex >= int(rows.size())) return;
     const int n = rows[std::size_t(dataIndex)];
-    if (auto* code = dynamic_cast<engine::UITextComponent*>(container->getChild(0))) {
-        char text[4] = {};
-        const int type = n >= QvBitClass50 ? 0 : n;
-        formatVehicleCode(type, n >= QvBitClass50 ? n - QvBitClass50 : 0, text, sizeof text);
-        code->setTextRaw(text);
-    }
-    if (container->childCount() > 1)
-        if (auto* check = dynamic_cast<QvUICheckBox*>(container->getChild(1)))
-            check->setChecked((mask & bit(n)) ? 1 : 0);
-    if (container->childCount() > 2)
-        if (auto* label = dynamic_cast<engine::UITextComponent*>(container->getChild(2)))
-            if (engine::Localization* t = ui().findTextTable("FRONTEND")) {
-                const int index = t->indexOf(qvVehicleBitName(n));
-                const char* shown = index >= 0 ? t->text(index) : nullptr;
-                label->setTextRaw(shown ? shown : "");
-            }
+    const bool allowed = (mask & bit(n)) != 0;
+    // The vehicle by its name in the tables: the code characters need an icon font our
+    // content has not. A mark is a check box, or a text saying whether the row is allowed.
+    engine::Localization* t = ui().findTextTable("FRONTEND");
+    const auto say = [&](const char* id) {
+        const int index = t ? t->indexOf(id) : -1;
+        const char* shown = index >= 0 ? t->text(index) : nullptr;
+        if (!shown) ui().reportMissing("text", id);
+        return shown ? shown : "";
+    };
+    if (auto* label = dynamic_cast<engine::UITextComponent*>(container->getChild(0)))
+        label->setTextRaw(say(qvVehicleBitName(n)));
+    if (container->childCount() < 2) return;
+    engine::UIComponent* mark = container->getChild(1);
+    if (auto* check = dynamic_cast<QvUICheckBox*>(mark))
+        check->setChecked(allowed ? 1 : 0);
+    else if (auto* word = dynamic_cast<engine::UITextComponent*>(mark))
+        word->setTextRaw(say(allowed ? "STR_NET_FILTER_ALLOWED" : "STR_NET_FILTER_LEFT_OUT"));
 }
 
 } // namespace game

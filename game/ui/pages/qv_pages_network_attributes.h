@@ -104,6 +104,8 @@ public:
     void saveSettings() override;
     void onAccept(engine::UIInputEvent* event) override;
     void onButtonY(engine::UIInputEvent* event) override;
+    // Left or right flips the selected row as well: a keyboard has no third button.
+    void onLeftRight(engine::UIInputEvent* event, int direction) override;
     void updateNavigationBar() override;
     void formatRow(engine::UIComponent* row, int rowIndex, int dataIndex) override;
 

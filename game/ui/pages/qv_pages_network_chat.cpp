@@ -127,6 +127,10 @@ void QvPageNetOptimatch::beginShow() {
         if (engine::UIComponent* line = menuList_->getChild(i))
             if (engine::sameUIName(line->name().c_str(), "Game Search ID"))
                 line->setSelectable(searchIdSelectable ? 1 : 0);
+    // The id typed on its keyboard shows when the page comes back.
+    if (auto* id = dynamic_cast<engine::UITextComponent*>(
+            mainLayer_ ? mainLayer_->findComponent("Game Search ID Value") : nullptr))
+        id->setTextRaw(port && port->gameSearchId != -1 ? std::to_string(port->gameSearchId).c_str() : "");
 }
 
 void QvPageNetOptimatch::loadSettings() {

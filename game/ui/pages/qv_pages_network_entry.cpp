@@ -10,6 +10,7 @@
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/flows/qv_ui_network_flow_charts.h"
 #include "game/ui/layers/qv_navigation_layer.h"
+#include "game/ui/pages/qv_pages_network_friends.h"
 #include "game/ui/pages/qv_pages_services.h"
 #include "platform/os/trace.h"
 
@@ -319,6 +320,7 @@ void QvPageNetMain::beginShow() {
     // Online play is left through "Log Off" only.
     allowBack = 0;
     qvNetTitleFrom(*this, "FRONTEND", "STR_ONLINE");
+    ui().networkMode = QvNetOnline;
     if (QvNetPagePort* port = qvNetPagePort()) {
         if (!port->friendsExist()) port->createFriends();
         port->statsLogin();
@@ -356,8 +358,47 @@ void QvPageNetMain::onNetEvent(std::int32_t code, const void*) {
     if (code == QvNetEventInvitations) refreshInvitations();
 }
 
-void QvPageNetMain::onPopupResult(QvPagePopup* popup, int) {
+void QvPageNetMain::update(float dt) {
+    QvPageNetHub::update(dt);
+    if (invitationDue_.empty() || !inputEnabled || ui().getTopPage(0) != this) return;
+    askInvitation();
+}
+
+void QvPageNetMain::askInvitation() {
+    inviter = invitationDue_;
+    invitationDue_.clear();
+    // The inviter's name is shown as it stands, never looked up as a text id.
+    engine::Localization* t = ui().findTextTable("NETWORK");
+    const int entry = t ? t->indexOf(InviterEntry) : -1;
+    if (entry >= 0)
+        t->setText(entry, inviter.c_str());
+    else
+        ui().reportMissing("text", InviterEntry);
+    asking_ = true;
+    platform::trace(platform::TraceLevel::Info, "UI", "an invitation to a game asked about");
+    showPopupQuestion(ui(), entry >= 0 ? InviterEntry : nullptr, "STR_FRIEND_LIST_STATUS_INVITING", this,
+                      "STR_ACCEPT_INVITE", "STR_DECLINE_INVITE", "NETWORK", "NETWORK");
+}
+
+void QvPageNetMain::onPopupResult(QvPagePopup* popup, int result) {
     if (popup) popup->removeListener(this);
+    QvNetPagePort* port = qvNetPagePort();
+    if (!asking_ || !port) {
+        replacePage(PageName);
+        return;
+    }
+    asking_ = false;
+    const int index = port->friendIndex(inviter);
+    if (result == QvPagePopup::ResultFirst && index >= 0) {
+        // Accepted: the friend's game searched and joined, its password not asked.
+        port->selectedFriend = index;
+        port->joinUninvited = 0;
+        port->friendListKind = 0;
+        port->friendAction(QvFriendAction::AcceptInvite, inviter);
+        replacePage("Popup Network Friend Search");
+        return;
+    }
+    if (result == QvPagePopup::ResultSecond) port->friendAction(QvFriendAction::DeclineInvite, inviter);
     replacePage(PageName);
 }
 
@@ -368,6 +409,20 @@ void QvPageNetMain::refreshInvitations() {
     const bool invite = (bits & ((1u << 8) | (1u << 9))) != 0;
     requestShown = request;
     inviteShown = invite;
+    // The first friend inviting us, asked about once; none left: the next one is new.
+    std::string from;
+    if (invite && port)
+        for (const QvFriend& f : port->friendList())
+            if (f.flags & QvFriendInvitingUs) {
+                from = f.name;
+                break;
+            }
+    if (from.empty()) {
+        inviter.clear();
+        invitationDue_.clear();
+    } else if (from != inviter && !asking_) {
+        invitationDue_ = from;
+    }
     showOn(mainLayer_, "Request", request);
     showOn(mainLayer_, "Invite", invite);
     // The marks push the menu aside once, whichever of them shows.
@@ -380,9 +435,11 @@ void QvPageLanMain::beginShow() {
     QvBasicMenuPage::beginShow();
     qvNetTitleFrom(*this, "TQ", "STR_LAN");
     allowBack = 1;
+    ui().networkMode = QvNetLan;
     QvNetPagePort* port = qvNetPagePort();
     if (!port) return;
     port->directAddress = 0;
+    port->directPort = 0;
     port->directConnect = false;
     if (port->friendsExist()) port->setFriendsStatus(4);
     port->localPlayerSlot = -1;

@@ -114,14 +114,25 @@ public:
     void beginShow() override;
     void onDeactivated() override;
     void chooseFor(const std::string& item) override;
+    void update(float dt) override;
     void onNetEvent(std::int32_t code, const void* data) override;
     void onPopupResult(QvPagePopup* popup, int result) override;
 
     // The friend request and invitation marks and the menu's slide (0 or 56 units).
     void refreshInvitations();
     bool requestShown = false, inviteShown = false;
+    // A friend's invitation arrived: asked once per inviter on a popup, Accept going to its
+    // game, Decline answering it. The inviter asked about (empty none).
+    std::string inviter;
+    static constexpr const char* InviterEntry = "STR_DYN_NET_INVITER";
     float menuOffset = 0.0f;
     static constexpr float SlideUnits = 56.0f;
+
+private:
+    void askInvitation();
+    // The inviter to ask about once the page stands (a push while it shows lands beneath it).
+    std::string invitationDue_;
+    bool asking_ = false;
 };
 
 class QvPageLanMain : public QvPageNetHub, public QvPopupListener {

@@ -115,8 +115,9 @@ bool QvNetManagerPagePort::joinSelectedServer() {
 
 bool QvNetManagerPagePort::searchServers(bool, std::uint32_t address) {
     found_.clear();
-    // Address 0: the search is broadcast to the stack's interface.
-    return manager_.joinServer({address, discoveryPort});
+    // Address 0: the search is broadcast to the stack's interface; a typed port is asked
+    // only at the typed address.
+    return manager_.joinServer({address, address != 0 && directPort != 0 ? directPort : discoveryPort});
 }
 
 const net::NetworkGameAttributeList* QvNetManagerPagePort::serverAttributes(int index) const {

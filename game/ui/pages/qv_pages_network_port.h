@@ -129,8 +129,10 @@ public:
     int showRiderNames = 0;
     std::int32_t vehicleMask = -1;
     bool customTrackMissing = false;
-    // The LAN direct-connect address (host order; 0 none) and its flag.
+    // The LAN direct-connect address (host order; 0 none), its port (0: the hosts' usual
+    // discovery port) and its flag.
     std::uint32_t directAddress = 0;
+    std::uint16_t directPort = 0;
     bool directConnect = false;
     // 0: the player accepted an invitation (its password is not asked).
     int joinUninvited = 1;

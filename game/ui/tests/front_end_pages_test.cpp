@@ -39,6 +39,7 @@
 #include "game/ui/pages/qv_pages_controller.h"
 #include "game/ui/pages/qv_pages_media.h"
 #include "game/ui/pages/qv_pages_network_account.h"
+#include "game/ui/pages/qv_pages_network_attributes.h"
 #include "game/ui/pages/qv_pages_network_chat.h"
 #include "game/ui/pages/qv_pages_network_entry.h"
 #include "game/ui/pages/qv_pages_network_port.h"
@@ -66,6 +67,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <limits>
@@ -981,22 +983,26 @@ TEST_F(FrontEnd, MultiplayerSaysWhyAWayCannotBeTakenAndStays) {
     EXPECT_EQ(qvNetPagePort(), nullptr) << "a network gone is no port";
 }
 
-// Every row of the online hub and of its game search names a page the content holds: a row
-// leading to a page that is not there leaves the player on the hub with nothing said.
-TEST_F(FrontEnd, EveryRowOfTheOnlineHubAndItsSearchLeadsToAPageOfTheContent) {
+// Every row of the network hubs, of the online game search and of the host's preferences that
+// leads on names a page the content holds: a row leading to a page that is not there leaves the
+// player where he is with nothing said.
+TEST_F(FrontEnd, EveryRowOfTheNetworkHubsSearchAndPreferencesLeadsToAPageOfTheContent) {
     QvGameNetwork network;
-    network.port().networkMode = QvNetOnline;
     struct Case {
-        const char* hub;
-        std::size_t rows;
+        const char* page;
+        int mode;
+        std::size_t rows; // those that lead on
     };
     openMenu();
-    for (const Case& c : {Case{"Network Main", 6}, Case{"Network Optimatch", 1}}) {
-        SCOPED_TRACE(c.hub);
-        ui.pushPage(c.hub, 0);
-        untilTop(c.hub, 20);
-        ASSERT_EQ(top(), c.hub);
-        auto* hub = dynamic_cast<QvBasicMenuPage*>(ui.findPage(c.hub));
+    for (const Case& c : {Case{"Network Main", QvNetOnline, 6}, Case{"Network Optimatch", QvNetOnline, 3},
+                          Case{"Network Event Preferences", QvNetOnline, 4}, Case{"Lan Main", QvNetLan, 5},
+                          Case{"Network Event Preferences LAN", QvNetLan, 2}}) {
+        SCOPED_TRACE(c.page);
+        network.port().networkMode = c.mode;
+        ui.pushPage(c.page, 0);
+        untilTop(c.page, 20);
+        ASSERT_EQ(top(), c.page);
+        auto* hub = dynamic_cast<QvBasicMenuPage*>(ui.findPage(c.page));
         ASSERT_NE(hub, nullptr);
         ASSERT_NE(hub->menuList(), nullptr);
         std::size_t rows = 0;
@@ -1009,11 +1015,76 @@ TEST_F(FrontEnd, EveryRowOfTheOnlineHubAndItsSearchLeadsToAPageOfTheContent) {
                 online->chooseFor(line->name());
             else if (auto* search = dynamic_cast<QvPageNetOptimatch*>(hub))
                 search->chooseFor(line->name());
-            ASSERT_FALSE(hub->nextPage.empty());
+            else if (auto* preferences = dynamic_cast<QvPageNetEventPreferences*>(hub))
+                preferences->chooseFor(line->name());
+            if (hub->nextPage.empty()) continue;
             EXPECT_NE(ui.findPage(hub->nextPage), nullptr) << hub->nextPage;
             ++rows;
         }
         EXPECT_EQ(rows, c.rows);
+        ui.popPage(0, 0, nullptr);
+        ticks(2);
+    }
+}
+
+// The vehicle filters show each row's vehicle by its name in the tables, never a code or an
+// id, and whether it is allowed: the searcher's ten rows and the host's for each vehicle choice,
+// every bit of the mask on and off.
+TEST_F(FrontEnd, TheVehicleFiltersNameEveryVehicleFromTheTablesAndMarkItAllowedOrNot) {
+    QvGameNetwork network;
+    QvNetPagePort& port = network.port();
+    port.networkMode = QvNetOnline;
+    engine::Localization* texts = ui.findTextTable("FRONTEND");
+    ASSERT_NE(texts, nullptr);
+    const std::string allowed = texts->getText("STR_NET_FILTER_ALLOWED");
+    const std::string leftOut = texts->getText("STR_NET_FILTER_LEFT_OUT");
+    ASSERT_FALSE(allowed.empty());
+    ASSERT_NE(allowed, leftOut);
+    struct Case {
+        const char* page;
+        int choice;
+        std::size_t rows;
+    };
+    openMenu();
+    for (const Case& c : {Case{"Network Vehicle Filter Search", 1, 10}, Case{"Network Vehicle Filter", 1, 4},
+                          Case{"Network Vehicle Filter", 0, 9}, Case{"Network Vehicle Filter", 2, 9}}) {
+        for (const std::int32_t mask : {std::int32_t(-1), std::int32_t(0)}) {
+            SCOPED_TRACE(std::string(c.page) + " choice " + std::to_string(c.choice) + " mask " +
+                         std::to_string(mask));
+            port.allVehicles = c.choice;
+            port.vehicleMask = mask;
+            ui.pushPage(c.page, 0);
+            untilTop(c.page, 20);
+            ASSERT_EQ(top(), c.page);
+            auto* filter = dynamic_cast<QvPreferredVehiclePage*>(ui.getTopPage(0));
+            ASSERT_NE(filter, nullptr);
+            ASSERT_EQ(filter->rows.size(), c.rows);
+            ASSERT_NE(filter->menuList(), nullptr);
+            std::set<std::string> names;
+            for (std::size_t i = 0; i < c.rows; ++i) {
+                engine::UIContainer row;
+                engine::UITextComponent name, mark;
+                row.addChild(&name);
+                row.addChild(&mark);
+                filter->formatRow(&row, 0, int(i));
+                char shown[64] = {}, said[64] = {};
+                name.getText(shown);
+                mark.getText(said);
+                const std::string n = shown;
+                EXPECT_EQ(n, texts->getText(qvVehicleBitName(filter->rows[i]))) << i;
+                EXPECT_TRUE(
+                    std::any_of(n.begin(), n.end(), [](char ch) { return std::isalpha((unsigned char)ch); }))
+                    << "a name, not a code: " << n;
+                EXPECT_EQ(n.find("STR_"), std::string::npos) << n;
+                EXPECT_EQ(said, mask ? allowed : leftOut);
+                names.insert(n);
+                row.removeChild(&name);
+                row.removeChild(&mark);
+            }
+            EXPECT_EQ(names.size(), c.rows) << "one name a vehicle";
+            ui.popPage(0, 0, nullptr);
+            ticks(2);
+        }
     }
 }
 

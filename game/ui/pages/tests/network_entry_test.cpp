@@ -1,4 +1,5 @@
 #include "game/ui/pages/qv_pages_network_entry.h"
+#include "game/ui/pages/qv_pages_network_friends.h"
 #include "game/ui/pages/tests/network_pages_fixture.h"
 
 #include <cstring>
@@ -192,6 +193,72 @@ TEST_F(NetworkEntry, ARequestAndAnInvitationShowBothMarksAndSlideOnce) {
     port.invitationBits = 1u << 15;
     online->refreshInvitations();
     EXPECT_FALSE(online->requestShown);
+}
+
+// A friend's invitation arriving on the online hub is asked about on a popup once the hub
+// stands: Accept answers it and goes to the friend's game without asking its password, Decline
+// answers it and stays; the same inviter is not asked again while its invitation waits, a
+// new one is; bits without an inviter on the list, or a request alone, ask nothing.
+TEST_F(NetworkEntry, AnInvitationArrivingOnTheHubIsAskedAboutAndAcceptLeadsToTheFriendsGame) {
+    port.networkMode = QvNetOnline;
+    port.friends = true;
+    auto* online = page<QvPageNetMain>("Network Main");
+    const auto arrive = [&](std::uint32_t bits, std::vector<QvFriend> friends) {
+        port.invitationBits = bits;
+        port.friendRecords = std::move(friends);
+        port.send(QvNetEventInvitations);
+        run(0.3f);
+    };
+    open("Network Main");
+    run(0.5f);
+    ASSERT_EQ(top(), "Network Main");
+    struct Case {
+        std::uint32_t bits;
+        std::vector<QvFriend> friends;
+        const char* asked; // the inviter asked about, empty none
+    };
+    const Case quiet[] = {
+        {0x100, {{"listless", 0, {}}}, ""},          // no friend marked inviting
+        {0x8000, {{"asker", 0x8000, {}}}, ""},       // a friend request only
+        {0, {{"late", QvFriendInvitingUs, {}}}, ""}, // the bits say nothing waits
+    };
+    for (const Case& c : quiet) {
+        arrive(c.bits, c.friends);
+        EXPECT_EQ(top(), "Network Main");
+        EXPECT_EQ(online->inviter, "");
+    }
+
+    struct Answer {
+        int result;
+        const char* call;
+        const char* next;
+    };
+    for (const Answer& a :
+         {Answer{QvPagePopup::ResultSecond, "friend 7 hoster", "Network Main"},
+          Answer{QvPagePopup::ResultFirst, "friend 6 hoster", "Popup Network Friend Search"}}) {
+        SCOPED_TRACE(a.call);
+        port.calls.clear();
+        arrive(0, {}); // the last one answered: none waits
+        arrive(0x100, {{"other", 0, {}}, {"hoster", QvFriendInvitingUs, {}}});
+        ASSERT_EQ(top(), "Popup");
+        EXPECT_EQ(online->inviter, "hoster");
+        online->onPopupResult(page<QvPagePopup>("Popup"), a.result);
+        ui.tick(0);
+        EXPECT_TRUE(port.called(a.call));
+        EXPECT_EQ(top(), a.next);
+    }
+    EXPECT_EQ(port.selectedFriend, 1);
+    EXPECT_EQ(port.joinUninvited, 0) << "an accepted invitation's password is not asked";
+
+    // Back on the hub with the same invitation still listed: not asked again; a new inviter is.
+    ui.popPage(0, 0, nullptr);
+    open("Network Main");
+    run(0.5f);
+    arrive(0x100, {{"hoster", QvFriendInvitingUs, {}}});
+    EXPECT_EQ(top(), "Network Main");
+    arrive(0x100, {{"rival", QvFriendInvitingUs, {}}});
+    EXPECT_EQ(top(), "Popup");
+    EXPECT_EQ(online->inviter, "rival");
 }
 
 TEST_F(NetworkEntry, AMissingCustomTrackIsToldOnTheLanHubAndClearedByItsButton) {

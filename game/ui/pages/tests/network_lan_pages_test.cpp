@@ -3,6 +3,7 @@
 // lobbies show both players.
 #include "engine/core/tests/data_test_support.h"
 #include "game/shell/activities/activity_types.h"
+#include "game/ui/pages/qv_pages_network_account.h"
 #include "game/ui/pages/qv_pages_network_game_list.h"
 #include "game/ui/pages/qv_pages_network_lobby.h"
 #include "game/ui/pages/qv_pages_network_popups.h"
@@ -127,6 +128,47 @@ TEST_F(LanPages, AGameWithAPasswordIsListedLockedAndLeftOutOfTheQuickSearch) {
     ASSERT_NE(quick, nullptr);
     EXPECT_EQ(guest.top(), "Popup Network Quick Search");
     EXPECT_EQ(quick->messageId, "STR_NO_QUICK_SEARCH_GAME");
+}
+
+// Direct Connect: the host's address and port typed on the keyboard find its game there (a
+// search sent only to that port: the guest's own discovery port is elsewhere) and the join
+// follows to the lobby; a port nobody answers on finds nothing and says so.
+TEST_F(LanPages, ATypedAddressAndPortFindTheHostAndTheJoinFollows) {
+    Machine& host = add("Host");
+    Machine& guest = add("Guest");
+    open(host, "Popup Network Host Game");
+    run(1.0f);
+    ASSERT_EQ(host.top(), "Network Lobby Host");
+    const std::uint16_t hostPort = host.manager->lanHost()->discovery().port();
+    auto* keys = dynamic_cast<QvNetSessionNameKeyboard*>(guest.ui.findPage("Network Session Name"));
+    ASSERT_NE(keys, nullptr);
+
+    struct Case {
+        std::uint16_t port;
+        const char* reached;
+    };
+    // A port next to the host's that nothing holds first, then the host's.
+    const std::uint16_t none = hostPort == 65535 ? hostPort - 1 : hostPort + 1;
+    for (const Case& c : {Case{none, "Popup Network Direct IP"}, Case{hostPort, "Network Player Options"}}) {
+        SCOPED_TRACE(c.port);
+        open(guest, "Lan Main");
+        open(guest, "Network Session Name");
+        setQvNetPagePort(guest.port.get());
+        keys->acceptText("127.0.0.1:" + std::to_string(c.port));
+        EXPECT_EQ(keys->refusal, "");
+        run(5.0f);
+        ASSERT_EQ(guest.top(), c.reached);
+        if (c.port == none) {
+            EXPECT_EQ(dynamic_cast<QvNetWaitPopup*>(guest.ui.findPage(c.reached))->messageId,
+                      "STR_NO_QUICK_SEARCH_GAME");
+            guest.ui.popPage(0, 0, nullptr);
+        }
+    }
+    open(guest, "Popup Network Join Game");
+    run(2.0f);
+    ASSERT_EQ(guest.top(), "Network Lobby Client");
+    run(1.0f);
+    EXPECT_EQ(lobbyNames(host, "Network Lobby Host"), (std::vector<std::string>{"Host", "Guest"}));
 }
 
 // The manager's word list reaches the names the pages take: a listed word masks the name, a
