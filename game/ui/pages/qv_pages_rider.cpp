@@ -12,6 +12,7 @@
 #include "game/shell/qv_settings.h"
 #include "game/ui/core/qv_ui_globals.h"
 #include "game/ui/core/qv_ui_manager.h"
+#include "game/ui/layers/qv_background_layers.h"
 #include "game/ui/layers/qv_navigation_layer.h"
 #include "game/ui/pages/qv_pages_network_entry.h"
 #include "game/ui/pages/qv_pages_network_port.h"
@@ -331,6 +332,13 @@ void QvCustomizeRider::showMenuLine(int index, int on) {
 // nothing for the state to choose.
 void QvCustomizeRider::applyDisplay() {
     rider_->setCustom(custom() ? 1 : 0);
+    // The showroom's bike or ATV carries the rider; the custom rider rides the setup's.
+    const QvRiderCustomization* record = setup();
+    if (auto* room = dynamic_cast<QvRiderVehicleLayer*>(qvUIGlobals().riderVehicleLayer);
+        room && record && (record->vehicle.vehicleType == 0 || record->vehicle.vehicleType == 1)) {
+        room->withRider = true;
+        if (custom()) room->showVehicleFor(&record->vehicle, false);
+    }
     if (menuList_)
         for (int i = 0; i < menuList_->childCount(); ++i) {
             const engine::UIComponent* line = menuList_->getChild(i);

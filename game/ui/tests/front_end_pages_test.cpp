@@ -2877,6 +2877,27 @@ TEST_F(RiderPageHeard, AGearItemsColoursAreSteppedByYKeptInTheProfileAndEveryCha
     EXPECT_EQ(top(), QvCustomizeVehicle::PageName);
 }
 
+// The showroom's bike carries the rider while the page is up, the setup's own bike for the
+// custom rider; the main menu lets the vehicles stand alone again. A car carries nobody.
+TEST_F(RiderPage, TheShowroomsBikeCarriesTheRiderUntilTheMainMenu) {
+    for (const int type : {0, 1, 4}) {
+        SCOPED_TRACE(type);
+        QvRiderVehicleLayer room;
+        ASSERT_EQ(qvUIGlobals().riderVehicleLayer, &room);
+        setup.vehicle.vehicleType = type;
+        profile.customRider = 1;
+        open();
+        EXPECT_EQ(room.withRider, type != 4);
+        EXPECT_EQ(room.type(), type == 4 ? int(QvRiderVehicleLayer::None) : type) << "the setup's vehicle";
+        press(engine::UICodeBack);
+        untilTop(QvCustomizeVehicle::PageName, 40);
+        press(engine::UICodeBack);
+        untilTop(QvPageMainMenu::PageName, 40);
+        ASSERT_EQ(top(), QvPageMainMenu::PageName);
+        EXPECT_FALSE(room.withRider);
+    }
+}
+
 // The page's movie shows the pro rider's look in its modes 2 and 3; a switch plays 4 from
 // the custom rider, 5 from a pro.
 TEST_F(RiderPage, TheMovieModesFollowTheRidersLook) {
