@@ -10,6 +10,8 @@
 #include "engine/ui/ui_text_component.h"
 #include "game/shell/catalogues/qv_assets.h"
 #include "game/shell/qv_settings.h"
+#include "game/shell/race_setup.h"
+#include "game/shell/world/step_bundle.h"
 #include "game/ui/core/qv_ui_globals.h"
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/layers/qv_background_layers.h"
@@ -303,6 +305,7 @@ void QvCustomizeRider::beginShow() {
     rider_->library = library;
     rider_->setup = raceSetup;
     rider_->loadFromProfile(true);
+    showFigure();
     if (menuList_) menuList_->setSelectedIndex(0);
     fromRow_ = getSelectedItemName();
     // The initial pose, placed by the rider's state: the next switch starts from it.
@@ -318,6 +321,19 @@ void QvCustomizeRider::beginShow() {
     idleClock_ = PickInitialPause;
     QvBasicMenuPage::beginShow();
     applyDisplay();
+}
+
+// The driver's figure lies in the riders' bundle, which only a race keeps mounted: it is
+// mounted while the figure loads, and what the figure draws with is readied.
+void QvCustomizeRider::showFigure() {
+    auto* figure = dynamic_cast<engine::UIStatic3DComponent*>(rider_->root());
+    if (!figure || figure->isLoaded()) return;
+    {
+        const StepBundle pool(RiderPoolBundleName);
+        if (!pool.mounted()) return;
+        figure->setModel(nullptr);
+    }
+    if (auto* m = dynamic_cast<QvUIManager*>(&ui()); m && m->onModelsLoaded) m->onModelsLoaded();
 }
 
 void QvCustomizeRider::showMenuLine(int index, int on) {
@@ -419,7 +435,7 @@ void QvCustomizeRider::showValues() {
             value->setTextRaw(valueText(row).c_str());
     // What our catalogue cannot offer is said, not left as empty rows.
     if (auto* note = dynamic_cast<engine::UITextComponent*>(qvFindOnLayer(mainLayer_, "Rider Note"))) {
-        // A rider without gear slots of its own (ours have no models yet) shows none of it.
+        // A figure without gear slots of its own (our driver's) wears none of it.
         const char* id = !custom()    ? (unlockedProRiders() > 0 ? nullptr : "STR_CUSTOMIZE_RIDER_NO_PROS")
                          : !hasGear() ? "STR_CUSTOMIZE_RIDER_NO_GEAR"
                          : rider_->baseMaterials.empty() ? "STR_CUSTOMIZE_RIDER_NO_GEAR_MODELS"

@@ -161,6 +161,7 @@ public:
 private:
     QvAssetLibrary* catalogue() const;
     const QvRiderCustomization* setup() const;
+    void showFigure();
     void switchRider();
     void applyDisplay();
     void showValues();

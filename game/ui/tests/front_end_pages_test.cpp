@@ -30,6 +30,7 @@
 #include "game/shell/profile/qv_profile.h"
 #include "game/shell/profile/qv_profile_records.h"
 #include "game/shell/qv_settings.h"
+#include "game/shell/race_setup.h"
 #include "game/ui/core/qv_page.h"
 #include "game/ui/core/qv_ui_globals.h"
 #include "game/ui/core/qv_ui_manager.h"
@@ -2623,7 +2624,7 @@ TEST_F(RiderPage, TheGearNameAndNumberAreKeptOnAcceptAndBackWithChangesAsksFirst
     EXPECT_EQ(value("Gear Set"), "Set_A");
     EXPECT_EQ(value("Jersey"), "Jersey_A") << "the set's items are worn";
     EXPECT_FALSE(rowShown("Pro Rider")) << "the custom rider has no pro row";
-    // Our rider has no models to show the gear on: the note says so.
+    // Our driver's figure has no gear slots to wear the items on: the note says so.
     auto* note = dynamic_cast<engine::UITextComponent*>(find("Rider Note"));
     ASSERT_NE(note, nullptr);
     char noteText[160] = {};
@@ -2900,6 +2901,35 @@ TEST_F(RiderPage, TheShowroomsBikeCarriesTheRiderUntilTheMainMenu) {
 
 // The page's movie shows the pro rider's look in its modes 2 and 3; a switch plays 4 from
 // the custom rider, 5 from a pro.
+// The driver's figure lies in the riders' bundle, which only a race keeps mounted: the page
+// loads it from there; without the bundle the page works all the same, the figure not loaded.
+TEST_F(RiderPage, TheDriversFigureIsLoadedFromTheRidersBundleAndThePageWorksWithoutIt) {
+    for (const bool bundle : {false, true}) {
+        SCOPED_TRACE(bundle);
+        if (bundle) {
+            ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/Common.pak"), 0);
+        }
+        profile.customRider = 1;
+        open();
+        auto* figure = dynamic_cast<engine::UIStatic3DComponent*>(page().rider().root());
+        ASSERT_NE(figure, nullptr);
+        EXPECT_EQ(figure->isLoaded(), bundle ? 1 : 0);
+        EXPECT_EQ(figure->modelName, DriverModelName);
+        toRow("Gear Set");
+        press(engine::UICodeRight);
+        EXPECT_EQ(value("Gear Set"), "Set_B");
+        press(engine::UICodeBack);
+        ticks(20);
+        press(engine::UICodeUp);
+        press(engine::UICodeAccept);
+        untilTop(QvCustomizeVehicle::PageName, 40);
+        ASSERT_EQ(top(), QvCustomizeVehicle::PageName);
+        ui.popAllPages(0, 0);
+        ui.pushPage(QvPageMainMenu::PageName, 0);
+        ticks(40);
+    }
+}
+
 TEST_F(RiderPage, TheMovieModesFollowTheRidersLook) {
     profile.customRider = 1;
     open();
