@@ -360,7 +360,10 @@ bool QvGame::loadRaceWorld(std::string& error) {
 void QvGame::unloadWorld() {
     const bool loaded = world_ || track_;
     if (world_) {
-        if (ui_) ui_->raceLoaded(nullptr);
+        if (ui_) {
+            ui_->raceLeft(world_);
+            ui_->raceLoaded(nullptr);
+        }
         world_->detach();
         world_->release();
         world_ = nullptr;
@@ -649,6 +652,8 @@ void QvGame::idle(std::uint32_t milliseconds) {
 }
 
 int QvGame::shutdown() {
+    // A race the game ends in is left first: what it counts is saved with the rest.
+    if (ui_ && world_) ui_->raceLeft(world_);
     // What the game asked to save is on disk before it ends.
     if (records_) records_->finishSaves();
     // The loading icon's thread ends before the device it draws on.

@@ -40,6 +40,9 @@ public:
     virtual void releaseAudio() {}
     // The race's own interface over the world once it is loaded; null before the world goes.
     virtual void raceLoaded(QvWorld* /*world*/) {}
+    // The race is left, its world about to go: what counts only then (a ghost run, which has
+    // no end of its own).
+    virtual void raceLeft(QvWorld* /*world*/) {}
     // The race's pause: the pause menu opened over the stopped race (false when the race has
     // no interface to show it, or it is up already), the race's pause key while it is up (the
     // menu resumes the race), whether it is up, and the menu's input and step while the game's

@@ -24,6 +24,8 @@ struct QvVehicleKind {
 
 // The figure every car's driver is drawn with, in the race and in the menus' rider preview.
 inline constexpr const char* DriverModelName = "Driver";
+// The bundle that holds the driver's figure and ragdoll.
+inline constexpr const char* RiderPoolBundleName = "Rider\\RiderPool.res";
 
 inline constexpr QvVehicleKind QvVehicleKinds[] = {
     {"buggy", "QvBuggy", VehicleBuggy, "Buggy", false},

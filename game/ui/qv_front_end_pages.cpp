@@ -242,7 +242,7 @@ bool QvPageMainMenu::hasRows() const {
 
 void QvPageMainMenu::activate() {
     QvInputPage::activate();
-    qvEnablePads(qvPagesServices().controls);
+    qvMainMenuSettings(qvPagesServices().controls);
     leaving_ = -1;
     hoverRow_ = -1;
     if (QvMenuSource* s = source()) choice_ = fitMenuChoice(*s, keepChoice_ ? choice_ : s->lastChoice());

@@ -3,6 +3,7 @@
 #include "engine/race/racer_record.h"
 #include "game/shell/activities/activity_types.h"
 #include "game/shell/activities/qv_activity.h"
+#include "game/shell/activities/qv_activity_ghost.h"
 #include "game/shell/activities/qv_activity_info.h"
 #include "game/shell/catalogues/qv_track_list.h"
 #include "game/shell/network/qv_network.h"
@@ -108,12 +109,23 @@ QvRaceTally tallyOfWorld(const QvWorld& world) {
         if (activity->info) tally.activityIndex = std::max(0, activity->info->index);
     }
     tally.network = world.networkSession != nullptr;
+    const auto* ghost = dynamic_cast<const QvActivityGhostRace*>(activity);
     for (const QvVehicle* v : world.vehicles()) {
         const engine::RacerRecord* r = v ? v->racer() : nullptr;
         if (!r) continue;
         QvRaceTallyRacer racer;
         racer.player = r->index;
         racer.laps = std::max(0, r->laps);
+        // A ghost run starts its lap and its time again at every crossing: its runs are its laps,
+        // and its time theirs.
+        if (ghost && !r->has(engine::RacerRecord::FlagGhost)) {
+            racer.laps = std::max(0, r->runs);
+            if (v == ghost->ownerVehicle()) {
+                racer.raceSeconds = 0.0f;
+                for (const QvActivityGhostRace::Lap& lap : ghost->laps())
+                    if (std::isfinite(lap.time) && lap.time > 0.0f) racer.raceSeconds += lap.time;
+            }
+        }
         racer.distanceFeet = feet(r->distanceTravelled);
         racer.longestJump = feet(r->bestJumpDistance);
         racer.longestHangtime = std::isfinite(r->bestAirTime) ? std::max(0.0f, r->bestAirTime) : 0.0f;
@@ -133,8 +145,9 @@ bool countRace(online::GameStats& stats, const QvResultsActivity& results, const
                                                           : online::ActivityKind::Other;
     start.networkMode = tally.network ? 2 : 0;
     start.userTrack = tally.userTrack || results.userTrackChecksum != 0;
-    // Only a race of one's own counts: a ghost run or practice adds nothing either.
-    if (start.raceMode != 0) start.raceMode = 2;
+    // A ghost run counts as a race never finished (its laps, time and best lap); practice, or
+    // a mode not known, adds nothing.
+    if (start.raceMode != 0 && start.raceMode != 1) start.raceMode = 2;
     stats.raceStarted(start);
     if (!stats.enabled()) return false;
     std::vector<online::ParticipantResult> ends;
@@ -155,6 +168,7 @@ bool countRace(online::GameStats& stats, const QvResultsActivity& results, const
         for (const QvRaceTallyRacer& more : tally.racers)
             if (more.player == racer.player) {
                 end.laps = more.laps;
+                if (more.raceSeconds >= 0.0f) end.raceTime = more.raceSeconds;
                 end.distanceFeet = more.distanceFeet;
                 end.longestJump = more.longestJump;
                 end.longestHangtime = more.longestHangtime;

@@ -28,6 +28,9 @@ struct QvRaceTallyRacer {
     int player = -1;
     int laps = 0;
     float distanceFeet = 0, longestJump = 0, longestHangtime = 0, totalHangtime = 0;
+    // The time raced when the results' time is not it (a ghost run's laps, each timed from its
+    // own crossing); below 0 the results' time stands.
+    float raceSeconds = -1;
 };
 
 // A finished race as the statistics count it.

@@ -551,6 +551,8 @@ bool QvUI::loadUI(int mode, const std::string& group, const std::string& firstPa
 }
 
 void QvUI::raceLoaded(QvWorld* world) {
+    // A race new or gone: nothing of it counted yet.
+    countedRace_ = nullptr;
     unloadUI();
     auto* target = dynamic_cast<pc::XboxRenderTarget*>(engine::RenderTarget::current());
     // A race run without a picture has nothing to draw its HUD on.
@@ -713,12 +715,20 @@ void QvUI::raceOver(QvWorld* world) {
     const QvHudRaceLink link = hudLinkOfWorld(*world, settings);
     results_ = resultsActivityOfRace(link);
     resultsRecord_ = resultsRecordOfRace(link);
-    // Free ride and the ghost and practice modes end without results, as the manager has it.
-    const bool counts = resultsRecord_.activityKind != ActivityKindFreeRide && resultsRecord_.raceMode == 0;
+    // Free ride and the ghost and practice modes end without results, as the manager has it;
+    // a ghost session over counts as a race not finished.
+    const bool ghost = resultsRecord_.raceMode == QvActivitySettings::RaceGhost;
+    const bool counts =
+        resultsRecord_.activityKind != ActivityKindFreeRide && (resultsRecord_.raceMode == 0 || ghost);
+    if (counts) countedRace_ = world;
     // A race without the interface (no window, or the race alone) has no page to show, and
     // still counts into the profile's statistics.
     if (!uiLoaded_ || !raceLink_ || manager_->uiMode != QvUIModeRace) {
         if (counts) countRaceStatistics(*world);
+        return;
+    }
+    if (ghost) {
+        countRaceStatistics(*world);
         return;
     }
     // A season's week: the player's place collected into the season, whose week pages follow
@@ -812,6 +822,22 @@ void QvUI::raceOver(QvWorld* world) {
     message.type = 19;
     manager_->onRaceMessage(message);
     resultsDue_ = true;
+}
+
+void QvUI::raceLeft(QvWorld* world) {
+    const QvActivity* activity = world ? world->activity() : nullptr;
+    // A ghost run left before its session is over counts its laps then, as a race not finished;
+    // once, and not after its end counted it.
+    if (!activity || countedRace_ == world || activity->getRaceMode() != QvActivitySettings::RaceGhost)
+        return;
+    countedRace_ = world;
+    const QvSettings* settings = nullptr;
+    if (QvGame* game = QvGame::current(); game && game->records()) settings = game->records()->settings();
+    const QvHudRaceLink link = hudLinkOfWorld(*world, settings);
+    results_ = resultsActivityOfRace(link);
+    resultsRecord_ = resultsRecordOfRace(link);
+    if (resultsRecord_.activityKind == ActivityKindFreeRide) return;
+    countRaceStatistics(*world);
 }
 
 void QvUI::closeBookedWeek() {

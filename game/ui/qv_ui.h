@@ -71,6 +71,7 @@ public:
     void pausedStep(float dt) override;
     // The results page of the race's last results, when the race's kind and mode have one.
     void raceOver(QvWorld* world) override;
+    void raceLeft(QvWorld* world) override;
     bool resultsShown() const override;
     bool resultsPageUp() const override;
     bool resultsTouched() const override { return resultsTouched_; }
@@ -212,6 +213,9 @@ private:
     bool resultsLogged_ = false;
     bool resultsTouched_ = false;
     void logResults();
+    // The world whose race was counted at its end (a ghost session left then counts nothing
+    // more).
+    const QvWorld* countedRace_ = nullptr;
     void countRaceStatistics(const QvWorld& world);
     void reportRaceOnline();
     // The video options' display and its keys, for the front-end pages.

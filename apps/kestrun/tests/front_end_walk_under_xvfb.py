@@ -413,9 +413,11 @@ def customize(walk):
 
 
 # What the rider's customization shows of our catalogue: its rows, the own rider's gear set and
-# items, and the note that our riders have no models to show the gear on; the pro rider's note.
-RIDER_SHOWN = ['Rider', 'Own rider', 'Gear set', 'ZUV1', 'Helmet', 'Kestrun_helmet_01', 'Number', 'no models yet to show the gear on']
+# items, and the note that our driver's figure does not wear the gear; the pro rider's note; the
+# figure right of the rows.
+RIDER_SHOWN = ['Rider', 'Own rider', 'Gear set', 'ZUV1', 'Helmet', 'Kestrun_helmet_01', 'Number', 'does not wear the gear yet']
 RIDER_NOTE_BOX = (70, 388, 600, 412)
+RIDER_FIGURE_BOX = (440, 170, 590, 380)
 
 
 def rider(walk):
@@ -441,6 +443,11 @@ def rider(walk):
         return lit
 
     lit = note('customize-rider-note')
+    figure = game.shot('customize-rider-figure').count(screen_box(*walk.screen, RIDER_FIGURE_BOX),
+                                                        lambda r, g, b: r + g + b > 120)
+    if figure < 1500:
+        fail('the rider customization draws no figure right of its rows (%d lit)' % figure)
+    print('ok: the rider customization draws the driver\'s figure (%d lit)' % figure)
     n = told('the rider customization shows the pro rider')
     game.key('Left')
     wait_for('the rider customization shows the pro rider', 10, count=n + 1)

@@ -3,7 +3,7 @@
 # the music's final playlist, the profile's audio mix, the save prompts' fields bound to the
 # front end's texts; and a race on the valley, whose gap trigger makes its jump gap, against
 # an opponent of the catalogue's computer riders, counted without a window into the profile's
-# statistics, on which the arena's race of the next run counts on.
+# statistics, on which the arena's race of the next run counts on, and the ghost runs after it.
 #   start_up_records.sh <kestrun>
 set -uo pipefail
 game=$1
@@ -51,4 +51,26 @@ timeout 100 "$game" Arena --ai-player --races 1 --laps 1 --opponents 0 --time-la
   >"$work/again.out" 2>"$log" || fail "the arena's race did not run"
 grep -q 'the race counted into the statistics: 2 races completed, 2 laps' "$log" ||
   fail "the second run did not count on from the first one's statistics"
+# A ghost run is a race never finished: one the game is closed in counts the laps done by then,
+# saved before the game ends; a session of one lap over counts that lap.
+"$game" Valley --activity GhostRace --ai-player --races 1 --laps 9 --time-lapse 30 --seed 5 \
+  >"$work/ghost.out" 2>"$log" &
+first=$!
+for _ in $(seq 1000); do
+  grep -q 'became the ghost' "$log" && break
+  kill -0 "$first" 2>/dev/null || break
+  sleep 0.1
+done
+grep -q 'became the ghost' "$log" || fail "the ghost run made no ghost"
+kill -TERM "$first" 2>/dev/null
+wait "$first" || fail "the ghost run closed mid-session did not end cleanly"
+first=
+laps=$(sed -n 's/.*the race counted into the statistics: 2 races completed, \([0-9]*\) laps.*/\1/p' "$log")
+[[ -n $laps ]] && ((laps >= 3 && laps <= 10)) ||
+  fail "the ghost run left mid-session was not counted as its laps: $(grep 'counted' "$log")"
+grep -q '\[Save\] info: the profile saved' "$log" || fail "the ghost run's count was not saved before the end"
+timeout 100 "$game" Valley --activity GhostRace --ai-player --races 1 --laps 1 --time-lapse 30 --seed 5 \
+  >"$work/ghost.out" 2>"$log" || fail "the valley's ghost session did not run"
+grep -q "the race counted into the statistics: 2 races completed, $((laps + 1)) laps" "$log" ||
+  fail "the ghost session was not counted on: $(grep 'counted' "$log")"
 echo "ok"

@@ -108,6 +108,8 @@ public:
         bool matched = false;
     };
     const std::vector<Lap>& laps() const { return laps_; }
+    // The vehicle whose laps are recorded (the owner's, else the first local human's).
+    QvVehicle* ownerVehicle() const;
 
     // A step of the record: the vehicle's pose and motion.
     static constexpr std::size_t StepFloats = 13;
@@ -115,7 +117,6 @@ public:
 
 private:
     QvPlayer* ownerPlayer() const;
-    QvVehicle* ownerVehicle() const;
     QvPlayer* ghostPlayer() const;
     // Made on the first start (or the first saved ghost): it outlives the sessions.
     void makeRecorder();

@@ -267,7 +267,7 @@ private:
     static constexpr const char* RiderMaterialBundle = "Rider\\Rider_mat.res";
     static constexpr const char* RiderTextureBundle = "Rider\\Rider_tex.res";
     // The drivers' figure and ragdoll.
-    static constexpr const char* RiderPoolBundle = "Rider\\RiderPool.res";
+    static constexpr const char* RiderPoolBundle = RiderPoolBundleName;
     // The materials in the first bundle and their textures in the second, each mounted for its
     // read alone (drawn: loaded into the track's tables); false, with the reason, when one is
     // missing or damaged.

@@ -563,10 +563,12 @@ void QvRiderVehicleLayer::showVehicle(int type, int index, int variant, bool res
     type_ = std::clamp(type, 0, int(None));
     index_ = index;
     variant_ = variant;
+    if (rider_) rider_->setVisible(0);
     if (type_ == None) return;
     shown_ = vehicleComponent(type_, index);
     if (!shown_) return;
     shown_->setVisible(1);
+    if (rider_ && withRider && (type_ == Bike || type_ == Atv)) rider_->setVisible(1);
     std::string vehicleName;
     QvAssetLibrary* assets = QvAssetLibrary::current();
     if (auto* machine = dynamic_cast<engine::UIStatic3DComponent*>(shown_)) {

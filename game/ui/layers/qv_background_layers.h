@@ -225,6 +225,9 @@ public:
     int index() const { return index_; }
     int variant() const { return variant_; }
     bool keepRotation = true;
+    // The rider shown on a bike or an ATV (the rider's page sets it, the main menus clear it);
+    // the other kinds are shown without.
+    bool withRider = false;
 
 private:
     void makeMachines();

@@ -13,6 +13,7 @@
 #include "game/shell/qv_settings.h"
 #include "game/ui/core/qv_ui_globals.h"
 #include "game/ui/core/qv_ui_manager.h"
+#include "game/ui/layers/qv_background_layers.h"
 #include "game/ui/layers/qv_navigation_layer.h"
 #include "game/ui/pages/qv_pages_controller.h"
 #include "game/ui/pages/qv_pages_services.h"
@@ -268,8 +269,14 @@ void qvEnablePads(pc::XboxControlInterface* controls) {
         }
 }
 
+void qvMainMenuSettings(pc::XboxControlInterface* controls) {
+    qvEnablePads(controls);
+    if (auto* room = dynamic_cast<QvRiderVehicleLayer*>(qvUIGlobals().riderVehicleLayer))
+        room->withRider = false;
+}
+
 void QvMainMenu::loadSettings() {
-    qvEnablePads(qvPagesServices().controls);
+    qvMainMenuSettings(qvPagesServices().controls);
 }
 
 void QvMainMenu::updateNavigationBar() {

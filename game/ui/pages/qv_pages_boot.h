@@ -108,6 +108,9 @@ private:
 // The main menu's pads: the four pad devices of the controls and their vibration switched on
 // again (a race's pause may have switched the vibration off). Nothing without controls.
 void qvEnablePads(pc::XboxControlInterface* controls);
+// What a main menu sets as it loads its settings: the pads on again, and the showroom's
+// vehicles without the rider.
+void qvMainMenuSettings(pc::XboxControlInterface* controls);
 
 class QvMainMenu : public QvBasicMenuPage, public QvPopupListener, public engine::FlowChartDoneListener {
 public:

@@ -10,13 +10,17 @@
 #include "engine/ui/ui_text_component.h"
 #include "game/shell/catalogues/qv_assets.h"
 #include "game/shell/qv_settings.h"
+#include "game/shell/race_setup.h"
+#include "game/shell/world/step_bundle.h"
 #include "game/ui/core/qv_ui_globals.h"
 #include "game/ui/core/qv_ui_manager.h"
+#include "game/ui/layers/qv_background_layers.h"
 #include "game/ui/layers/qv_navigation_layer.h"
 #include "game/ui/pages/qv_pages_network_entry.h"
 #include "game/ui/pages/qv_pages_network_port.h"
 #include "game/ui/pages/qv_pages_services.h"
 #include "game/ui/widgets/qv_ui_keyboard.h"
+#include "game/ui/widgets/qv_ui_lists.h"
 #include "game/ui/widgets/qv_ui_sub_tree.h"
 #include "platform/os/trace.h"
 
@@ -157,6 +161,43 @@ void readRepeated(engine::ParamFile& cfg, const char* key,
 
 } // namespace
 
+int qvStepGearModel(const std::vector<QvGearRow>& rows, int worn, bool back) {
+    const int n = int(rows.size());
+    if (worn < 0 || worn >= n) {
+        for (int i = 0; i < n; ++i)
+            if (rows[std::size_t(i)].unlocked) return i;
+        return -1;
+    }
+    const std::string& model = rows[std::size_t(worn)].model;
+    const int d = back ? -1 : 1;
+    const auto at = [n](int i) { return ((i % n) + n) % n; };
+    for (int step = 1; step < n; ++step) {
+        const int i = at(worn + d * step);
+        const QvGearRow& row = rows[std::size_t(i)];
+        if (row.model == model || !row.unlocked) continue;
+        if (!back) return i;
+        // Back lands on the first unlocked item of that model.
+        int first = i;
+        for (int k = 1; k < n; ++k) {
+            const int before = at(i - k);
+            if (rows[std::size_t(before)].model != row.model) break;
+            if (rows[std::size_t(before)].unlocked) first = before;
+        }
+        return first;
+    }
+    return -1;
+}
+
+int qvNextGearColour(const std::vector<QvGearRow>& rows, int worn) {
+    const int n = int(rows.size());
+    if (worn < 0 || worn >= n) return -1;
+    for (int step = 1; step < n; ++step) {
+        const QvGearRow& row = rows[std::size_t((worn + step) % n)];
+        if (row.unlocked && row.model == rows[std::size_t(worn)].model) return (worn + step) % n;
+    }
+    return -1;
+}
+
 QvCustomizeRider::QvCustomizeRider(QvUIManager& manager)
     : QvBasicMenuPage(manager), ownRider_(std::make_unique<QvUIRiderComponent>()) {
     rider_ = ownRider_.get();
@@ -264,6 +305,7 @@ void QvCustomizeRider::beginShow() {
     rider_->library = library;
     rider_->setup = raceSetup;
     rider_->loadFromProfile(true);
+    showFigure();
     if (menuList_) menuList_->setSelectedIndex(0);
     fromRow_ = getSelectedItemName();
     // The initial pose, placed by the rider's state: the next switch starts from it.
@@ -281,6 +323,19 @@ void QvCustomizeRider::beginShow() {
     applyDisplay();
 }
 
+// The driver's figure lies in the riders' bundle, which only a race keeps mounted: it is
+// mounted while the figure loads, and what the figure draws with is readied.
+void QvCustomizeRider::showFigure() {
+    auto* figure = dynamic_cast<engine::UIStatic3DComponent*>(rider_->root());
+    if (!figure || figure->isLoaded()) return;
+    {
+        const StepBundle pool(RiderPoolBundleName);
+        if (!pool.mounted()) return;
+        figure->setModel(nullptr);
+    }
+    if (auto* m = dynamic_cast<QvUIManager*>(&ui()); m && m->onModelsLoaded) m->onModelsLoaded();
+}
+
 void QvCustomizeRider::showMenuLine(int index, int on) {
     if (!menuList_ || index < 0 || index >= menuList_->childCount()) return;
     engine::UIComponent* line = menuList_->getChild(index);
@@ -293,6 +348,13 @@ void QvCustomizeRider::showMenuLine(int index, int on) {
 // nothing for the state to choose.
 void QvCustomizeRider::applyDisplay() {
     rider_->setCustom(custom() ? 1 : 0);
+    // The showroom's bike or ATV carries the rider; the custom rider rides the setup's.
+    const QvRiderCustomization* record = setup();
+    if (auto* room = dynamic_cast<QvRiderVehicleLayer*>(qvUIGlobals().riderVehicleLayer);
+        room && record && (record->vehicle.vehicleType == 0 || record->vehicle.vehicleType == 1)) {
+        room->withRider = true;
+        if (custom()) room->showVehicleFor(&record->vehicle, false);
+    }
     if (menuList_)
         for (int i = 0; i < menuList_->childCount(); ++i) {
             const engine::UIComponent* line = menuList_->getChild(i);
@@ -373,7 +435,7 @@ void QvCustomizeRider::showValues() {
             value->setTextRaw(valueText(row).c_str());
     // What our catalogue cannot offer is said, not left as empty rows.
     if (auto* note = dynamic_cast<engine::UITextComponent*>(qvFindOnLayer(mainLayer_, "Rider Note"))) {
-        // A rider without gear slots of its own (ours have no models yet) shows none of it.
+        // A figure without gear slots of its own (our driver's) wears none of it.
         const char* id = !custom()    ? (unlockedProRiders() > 0 ? nullptr : "STR_CUSTOMIZE_RIDER_NO_PROS")
                          : !hasGear() ? "STR_CUSTOMIZE_RIDER_NO_GEAR"
                          : rider_->baseMaterials.empty() ? "STR_CUSTOMIZE_RIDER_NO_GEAR_MODELS"
@@ -403,6 +465,8 @@ bool QvCustomizeRider::riderMotionEnded() const {
 
 void QvCustomizeRider::switchRider() {
     const bool toCustom = !custom();
+    // The page's movie goes from the look it leaves: 4 from the custom rider, 5 from a pro.
+    playMovie(toCustom ? 5 : 4);
     rider_->look.customRider = toCustom ? 1 : 0;
     if (largeVehicle()) vehiclePose_ = {vehicleProToCustom(atv()), toCustom, false};
     setRiderMotion(ProToCustom, toCustom, false);
@@ -410,23 +474,48 @@ void QvCustomizeRider::switchRider() {
     applyDisplay();
 }
 
-void QvCustomizeRider::stepGear(int slot, bool back) {
+std::vector<QvGearRow> QvCustomizeRider::gearRows(int slot) const {
+    std::vector<QvGearRow> rows;
     QvAssetLibrary* lib = catalogue();
-    QvAssetList* list = lib ? lib->getList(slot) : nullptr;
-    const int n = list ? list->count() : 0;
-    if (n == 0) return;
-    const QvRiderGearAsset* worn = wornItem(slot);
-    int at = -1;
-    for (int i = 0; worn && i < n; ++i)
-        if (list->getAsset(i) == worn) at = i;
-    // Our catalogue's items are each a model of their own: the next unlocked one, around.
-    for (int step = 1; step <= n; ++step) {
-        const int i = ((at < 0 ? 0 : at) + (back ? -step : step) % n + n) % n;
-        if (const QvAssetEntry* e = list->entryAt(i); e && !e->isLocked() && i != at) {
-            rider_->setGearItem(slot, i);
-            return;
-        }
+    const QvAssetList* list = lib ? lib->getList(slot) : nullptr;
+    for (int i = 0; list && i < list->count(); ++i) {
+        const QvAssetEntry* e = list->entryAt(i);
+        const auto* item = e ? dynamic_cast<const QvRiderGearAsset*>(e->getAsset()) : nullptr;
+        // The numbers of one brand are that model's colours; an item without a brand is a model
+        // of its own.
+        QvGearRow row;
+        row.model = item && !item->brand.empty() ? engine::lowerAscii(item->brand) : (e ? e->name : "");
+        row.unlocked = e && !e->isLocked();
+        rows.push_back(std::move(row));
     }
+    return rows;
+}
+
+int QvCustomizeRider::wornIndex(int slot) const {
+    QvAssetLibrary* lib = catalogue();
+    const QvAssetList* list = lib ? lib->getList(slot) : nullptr;
+    const QvRiderGearAsset* worn = wornItem(slot);
+    for (int i = 0; worn && list && i < list->count(); ++i)
+        if (list->getAsset(i) == worn) return i;
+    return -1;
+}
+
+int QvCustomizeRider::nextColour(int slot) const {
+    return custom() && slot >= 0 && slot < 4 ? qvNextGearColour(gearRows(slot), wornIndex(slot)) : -1;
+}
+
+bool QvCustomizeRider::stepGear(int slot, bool back) {
+    const int worn = wornIndex(slot);
+    const int next = qvStepGearModel(gearRows(slot), worn, back);
+    if (next < 0 || next == worn) return false;
+    rider_->setGearItem(slot, next);
+    return true;
+}
+
+// A value changed by the player is heard as the list's sideways step.
+void QvCustomizeRider::playValueSound() {
+    const auto* list = dynamic_cast<const QvUIList*>(menuList_);
+    playSound(list ? list->leftRightSound : ui().audio().findSound("LeftRight"));
 }
 
 void QvCustomizeRider::onLeftRight(engine::UIInputEvent*, int left) {
@@ -439,15 +528,35 @@ void QvCustomizeRider::onLeftRight(engine::UIInputEvent*, int left) {
         if (unlockedProRiders() <= 1) return;
         rider_->stepProRider(back);
     } else if (const int slot = gearSlot(row); slot < 4) {
-        stepGear(slot, back);
+        if (!stepGear(slot, back)) return;
     } else if (same(row, "Gear Set") || same(row, "Gear")) {
+        const int before = rider_->look.gearSetIndex;
         rider_->stepOutfit(back);
+        if (rider_->look.gearSetIndex == before) return;
     } else {
         return;
     }
     changed_ = true;
+    playValueSound();
     showValues();
     updateNavigationBar();
+}
+
+void QvCustomizeRider::onButtonY(engine::UIInputEvent*) {
+    if (!menuList_ || !menuList_->focused) return;
+    const int slot = gearSlot(getSelectedItemName());
+    const int colour = nextColour(slot);
+    if (colour < 0) return;
+    rider_->setGearItem(slot, colour);
+    changed_ = true;
+    playValueSound();
+    showValues();
+    updateNavigationBar();
+}
+
+void QvCustomizeRider::playMovie(int mode) {
+    movieMode_ = (mode == 0 || mode == 1) && !custom() ? mode + 2 : mode;
+    QvBasicMenuPage::playMovie(movieMode_);
 }
 
 void QvCustomizeRider::playTransition(const std::string& to, bool up) {
@@ -534,6 +643,7 @@ void QvCustomizeRider::onBack(engine::UIInputEvent* event) {
     }
     if (asking_) return;
     asking_ = true;
+    playSound(backSound);
     showPopupQuestion(ui(), "STR_WARNING", "STR_CUSTOMIZE_RIDER_CHANGES", this, "STR_YES", "STR_NO",
                       "FRONTEND");
 }
@@ -556,9 +666,13 @@ void QvCustomizeRider::updateNavigationBar() {
     QvBaseNavigationLayer* bar = qvUIGlobals().navigationBar;
     if (!bar) return;
     const bool leads = isSelectedItem("Name") || isSelectedItem("Number") || isSelectedItem("Accept");
-    bar->setButtonCount(leads ? 2 : 1);
+    const bool colours = nextColour(gearSlot(getSelectedItemName())) >= 0;
+    bar->setButtonCount(leads || colours ? 2 : 1);
     bar->setButton(0, 1, "STR_BACK", QvCodeBack);
     if (leads) bar->setButton(1, 0, "STR_SELECT", QvCodeAccept);
+    // A click on it changes the colour, as Y does.
+    else if (colours)
+        bar->setButton(1, 3, "STR_CHANGE_COLOR", QvCodeButtonY);
 }
 
 bool QvCustomizeRider::takeName(const std::string& text) {

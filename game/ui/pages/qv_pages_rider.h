@@ -64,6 +64,20 @@ int qvBreathingIdle(const std::vector<QvRiderIdle>& idles, std::string_view row,
 // |mean - variability + 2 variability r|.
 float qvRiderIdlePause(float mean, float variability, float r);
 
+// One item of a gear slot's list as the page steps them: its model (the items of one model
+// are its colours) and whether it may be worn.
+struct QvGearRow {
+    std::string model;
+    bool unlocked = true;
+};
+// Left or right on a gear row: from the item worn, the next unlocked item of another model,
+// going back the first unlocked item of the model before; -1 when no other model has one
+// (nothing worn: the first unlocked item either way).
+int qvStepGearModel(const std::vector<QvGearRow>& rows, int worn, bool back);
+// Y on a gear row: the next unlocked colour of the worn item's model, searching forward and
+// around; -1 when it has none.
+int qvNextGearColour(const std::vector<QvGearRow>& rows, int worn);
+
 class QvAssetLibrary;
 class QvRiderGearAsset;
 struct QvRiderCustomization;
@@ -80,7 +94,7 @@ struct QvRiderPose {
 // four gear items, the name and number typed on the keyboard pages; accept keeps the choices
 // in the profile, back with changes asks first. The rider moves between poses as the rows
 // change, by the transitions and idles of its layer file. The transitions start from the row
-// the page opened on. Our gear items have no colour variants, so Y has nothing to wear.
+// the page opened on. The items of one brand are the colours of its model: Y wears the next.
 class QvCustomizeRider : public QvBasicMenuPage, public QvPopupListener {
 public:
     static constexpr const char* PageName = "Customize Rider";
@@ -99,6 +113,9 @@ public:
     void update(float dt) override;
     void onLeftRight(engine::UIInputEvent* event, int left) override;
     void onUpDown(engine::UIInputEvent* event, int up) override;
+    void onButtonY(engine::UIInputEvent* event) override;
+    // The page's movie shows the pro rider's look in modes 2 and 3 for its 0 and 1.
+    void playMovie(int mode) override;
     void onAccept(engine::UIInputEvent* event) override;
     void onBack(engine::UIInputEvent* event) override;
     void chooseNextPage() override;
@@ -131,6 +148,8 @@ public:
     const std::vector<QvRiderTransition>& riderTransitions() const { return riderTransitions_; }
     const std::vector<QvRiderIdle>& idles() const { return idles_; }
     int maxJerseyPixelWidth() const { return maxJerseyPixelWidth_; }
+    // The mode the page last gave its movie (-1 none yet).
+    int movieMode() const { return movieMode_; }
 
     // The catalogue the rider's choices come from and the race setup whose vehicle they are
     // for (null: the current ones).
@@ -142,13 +161,18 @@ public:
 private:
     QvAssetLibrary* catalogue() const;
     const QvRiderCustomization* setup() const;
+    void showFigure();
     void switchRider();
     void applyDisplay();
     void showValues();
     void setRiderMotion(const std::string& name, bool forward, bool looped);
     bool riderMotionEnded() const;
     void playTransition(const std::string& to, bool up);
-    void stepGear(int slot, bool back);
+    bool stepGear(int slot, bool back);
+    std::vector<QvGearRow> gearRows(int slot) const;
+    int wornIndex(int slot) const;
+    int nextColour(int slot) const;
+    void playValueSound();
     int unlockedProRiders() const;
     bool hasGear() const;
     const QvRiderGearAsset* wornItem(int slot) const;
@@ -164,6 +188,7 @@ private:
     std::string fromRow_;
     bool changed_ = false;
     bool asking_ = false;
+    int movieMode_ = -1;
     float idleClock_ = PickInitialPause;
     float pause_ = 3.0f;
     QvRiderPose riderPose_, vehiclePose_, transition_;

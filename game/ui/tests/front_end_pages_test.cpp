@@ -30,10 +30,13 @@
 #include "game/shell/profile/qv_profile.h"
 #include "game/shell/profile/qv_profile_records.h"
 #include "game/shell/qv_settings.h"
+#include "game/shell/race_setup.h"
 #include "game/ui/core/qv_page.h"
+#include "game/ui/core/qv_ui_globals.h"
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/flows/qv_ui_pages_popup.h"
 #include "game/ui/layers/qv_background_layers.h"
+#include "game/ui/layers/qv_navigation_layer.h"
 #include "game/ui/pages/qv_pages_boot.h"
 #include "game/ui/pages/qv_pages_championships.h"
 #include "game/ui/pages/qv_pages_controller.h"
@@ -71,6 +74,7 @@
 #include <cctype>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <set>
 #include <string>
 #include <tuple>
@@ -112,6 +116,7 @@ protected:
         // The front end's pages, as the game loads them.
         ui.uiMode = QvUIModeFrontEnd;
         ASSERT_EQ(ui.init(1), 1);
+        beforePages();
         ui.setInputSource(&input);
         engine::UIUser* user = ui.getUser(0);
         user->active = 1;
@@ -125,6 +130,9 @@ protected:
         ui.pushPage(QvPageSplash::PageName, 0);
         ticks(1);
     }
+
+    // What a fixture sets up before the pages load (a sound bank: the pages find theirs then).
+    virtual void beforePages() {}
 
     // A frame of the game: the tick, then the drawing, where the movie's buttons meet the
     // pointer.
@@ -2662,7 +2670,7 @@ TEST_F(RiderPage, TheGearNameAndNumberAreKeptOnAcceptAndBackWithChangesAsksFirst
     EXPECT_EQ(value("Gear Set"), "Set_A");
     EXPECT_EQ(value("Jersey"), "Jersey_A") << "the set's items are worn";
     EXPECT_FALSE(rowShown("Pro Rider")) << "the custom rider has no pro row";
-    // Our rider has no models to show the gear on: the note says so.
+    // Our driver's figure has no gear slots to wear the items on: the note says so.
     auto* note = dynamic_cast<engine::UITextComponent*>(find("Rider Note"));
     ASSERT_NE(note, nullptr);
     char noteText[160] = {};
@@ -2778,6 +2786,214 @@ TEST_F(RiderPage, AProRiderStepsAmongTheUnlockedOnesAndOneAloneIgnoresLeftAndRig
         ui.pushPage(QvPageMainMenu::PageName, 0);
         ticks(40);
     }
+}
+
+// The sounds a bank of the game's names plays, counted by name.
+struct HeardBank : QvUISoundBank {
+    explicit HeardBank(std::map<std::string, int>* plays) : plays_(plays) {}
+    int find(const char* name) const override {
+        for (std::size_t i = 0; i < std::size(Names); ++i)
+            if (std::string(name) == Names[i]) return int(i) + 1;
+        return 0;
+    }
+    void play(int handle, float) override { ++(*plays_)[Names[std::size_t(handle - 1)]]; }
+    static constexpr const char* Names[] = {"UpDown", "LeftRight", "Accept", "Back"};
+    std::map<std::string, int>* plays_;
+};
+
+// The page heard: the bank is there before the pages load, as in the game.
+class RiderPageHeard : public RiderPage {
+protected:
+    void beforePages() override { ui.audio().load(std::make_unique<HeardBank>(&plays), nullptr, false); }
+    std::map<std::string, int> plays;
+};
+
+// A gear item's colours are the other numbers of its brand: Left and Right go to another
+// model (back to the first colour of the one before), Y to the next colour that is not locked,
+// and the bar offers it only where there is one; the colour worn is kept in the profile. Each
+// move that changes a row or a value is heard once, one that changes nothing is silent.
+TEST_F(RiderPageHeard, AGearItemsColoursAreSteppedByYKeptInTheProfileAndEveryChangeIsHeard) {
+    for (int n = 1; n <= 3; ++n) {
+        auto item = std::make_unique<QvRiderGearAsset>();
+        item->gearSlot = 1;
+        item->brand = "Lynx";
+        library.getList(1)
+            ->add("Lynx_jersey_0" + std::to_string(n), nullptr, std::move(item))
+            ->setLocked(n == 3);
+    }
+    // Our content draws no bar of hints: one of two buttons takes the page's.
+    QvBaseNavigationLayer hints;
+    engine::ParamFile bars;
+    std::string file = "[General]\nNumButtons = 2\n[Root]\nType = UIContainer\n"
+                       "component = \"Button 1\"\ncomponent = \"Button 2\"\n";
+    for (const char* n : {"1", "2"})
+        file += std::string("[\"Button ") + n + "\"]\nType = UIContainer\ncomponent = \"Button Key Text " +
+                n + "\"\ncomponent = \"Button Text " + n + "\"\n[\"Button Key Text " + n +
+                "\"]\nType = UITextComponent\n[\"Button Text " + n + "\"]\nType = UITextComponent\n";
+    bars.loadText(file);
+    hints.load("QvFrontEndNavigation", bars);
+    QvBaseNavigationLayer* bar = &hints;
+    ASSERT_EQ(bar->buttonCount(), 2);
+    ASSERT_EQ(qvUIGlobals().navigationBar, bar);
+    profile.customRider = 1;
+    open();
+    ASSERT_TRUE(page().custom());
+    const auto colourOffered = [&] {
+        for (int i = 0; i < bar->visibleCount(); ++i)
+            if (const auto* b = bar->getButton(i); b && b->code == QvCodeButtonY) return true;
+        return false;
+    };
+    struct Move {
+        int code;
+        const char* heard; // null: nothing
+        const char* row;
+        const char* value; // the row's value after the move
+        bool colour;       // the bar offers another colour
+    };
+    constexpr int Y = QvCodeButtonY;
+    const Move moves[] = {
+        {engine::UICodeDown, "UpDown", "Gear Set", "Set_A", false},
+        {engine::UICodeRight, "LeftRight", "Gear Set", "Set_B", false},
+        {engine::UICodeDown, "UpDown", "Helmet", "Helmet_B", false},
+        {engine::UICodeRight, "LeftRight", "Helmet", "Helmet_A", false},
+        {engine::UICodeRight, nullptr, "Helmet", "Helmet_A", false}, // the other is locked
+        {Y, nullptr, "Helmet", "Helmet_A", false},                   // one colour
+        {engine::UICodeDown, "UpDown", "Jersey", "Jersey_B", false},
+        {engine::UICodeRight, "LeftRight", "Jersey", "Lynx_jersey_01", true},
+        {Y, "LeftRight", "Jersey", "Lynx_jersey_02", true},
+        {Y, "LeftRight", "Jersey", "Lynx_jersey_01", true}, // the third is locked
+        {Y, "LeftRight", "Jersey", "Lynx_jersey_02", true},
+        {engine::UICodeLeft, "LeftRight", "Jersey", "Jersey_B", false},
+        {engine::UICodeRight, "LeftRight", "Jersey", "Lynx_jersey_01", true},
+        {engine::UICodeLeft, "LeftRight", "Jersey", "Jersey_B", false},
+        {engine::UICodeLeft, "LeftRight", "Jersey", "Jersey_A", false},
+        {engine::UICodeLeft, "LeftRight", "Jersey", "Lynx_jersey_01", true}, // round the list
+        {Y, "LeftRight", "Jersey", "Lynx_jersey_02", true},
+        {engine::UICodeUp, "UpDown", "Helmet", "Helmet_A", false},
+        {engine::UICodeDown, "UpDown", "Jersey", "Lynx_jersey_02", true},
+    };
+    for (std::size_t i = 0; i < std::size(moves); ++i) {
+        const Move& m = moves[i];
+        const std::map<std::string, int> before = plays;
+        press(m.code);
+        std::map<std::string, int> added;
+        for (const auto& [name, count] : plays)
+            if (const int more = count - (before.count(name) ? before.at(name) : 0)) added[name] = more;
+        std::map<std::string, int> expected;
+        if (m.heard) expected[m.heard] = 1;
+        EXPECT_EQ(added, expected) << "move " << i;
+        EXPECT_EQ(page().getSelectedItemName(), m.row) << "move " << i;
+        EXPECT_EQ(value(m.row), m.value) << "move " << i;
+        EXPECT_EQ(colourOffered(), m.colour) << "move " << i;
+    }
+    ASSERT_EQ(bar->visibleCount(), 2);
+    EXPECT_EQ(bar->getButton(1)->icon, 3);
+    const std::string hint = text("STR_CHANGE_COLOR");
+    EXPECT_FALSE(hint.empty() || hint.find("STR_") != std::string::npos) << hint;
+    // Accept keeps the colour; the page shown again wears it.
+    toRow("Accept");
+    plays.clear();
+    press(engine::UICodeAccept);
+    EXPECT_EQ(plays["Accept"], 1);
+    untilTop(QvCustomizeVehicle::PageName, 40);
+    ASSERT_EQ(top(), QvCustomizeVehicle::PageName);
+    EXPECT_EQ(profile.gear[1], 3) << "Lynx_jersey_02";
+    press(engine::UICodeAccept);
+    untilTop(QvCustomizeRider::PageName, 40);
+    ASSERT_EQ(top(), QvCustomizeRider::PageName);
+    EXPECT_EQ(value("Jersey"), "Lynx_jersey_02");
+    // Back is heard with changes (the question) and without them.
+    for (const bool change : {true, false}) {
+        if (change) {
+            toRow("Jersey");
+            press(Y);
+        }
+        plays.clear();
+        press(engine::UICodeBack);
+        EXPECT_EQ(plays, (std::map<std::string, int>{{"Back", 1}})) << change;
+        ticks(20);
+        if (change) {
+            ASSERT_EQ(top(), QvPagePopup::PageName);
+            page().onPopupResult(dynamic_cast<QvPagePopup*>(ui.getTopPage(0)), QvPagePopup::ResultFirst);
+            untilTop(QvCustomizeVehicle::PageName, 40);
+            EXPECT_EQ(profile.gear[1], 3) << "Yes drops the change";
+            press(engine::UICodeAccept);
+            untilTop(QvCustomizeRider::PageName, 40);
+        }
+    }
+    EXPECT_EQ(top(), QvCustomizeVehicle::PageName);
+}
+
+// The showroom's bike carries the rider while the page is up, the setup's own bike for the
+// custom rider; the main menu lets the vehicles stand alone again. A car carries nobody.
+TEST_F(RiderPage, TheShowroomsBikeCarriesTheRiderUntilTheMainMenu) {
+    for (const int type : {0, 1, 4}) {
+        SCOPED_TRACE(type);
+        QvRiderVehicleLayer room;
+        ASSERT_EQ(qvUIGlobals().riderVehicleLayer, &room);
+        setup.vehicle.vehicleType = type;
+        profile.customRider = 1;
+        open();
+        EXPECT_EQ(room.withRider, type != 4);
+        EXPECT_EQ(room.type(), type == 4 ? int(QvRiderVehicleLayer::None) : type) << "the setup's vehicle";
+        press(engine::UICodeBack);
+        untilTop(QvCustomizeVehicle::PageName, 40);
+        press(engine::UICodeBack);
+        untilTop(QvPageMainMenu::PageName, 40);
+        ASSERT_EQ(top(), QvPageMainMenu::PageName);
+        EXPECT_FALSE(room.withRider);
+    }
+}
+
+// The page's movie shows the pro rider's look in its modes 2 and 3; a switch plays 4 from
+// the custom rider, 5 from a pro.
+// The driver's figure lies in the riders' bundle, which only a race keeps mounted: the page
+// loads it from there; without the bundle the page works all the same, the figure not loaded.
+TEST_F(RiderPage, TheDriversFigureIsLoadedFromTheRidersBundleAndThePageWorksWithoutIt) {
+    for (const bool bundle : {false, true}) {
+        SCOPED_TRACE(bundle);
+        if (bundle) {
+            ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/Common.pak"), 0);
+        }
+        profile.customRider = 1;
+        open();
+        auto* figure = dynamic_cast<engine::UIStatic3DComponent*>(page().rider().root());
+        ASSERT_NE(figure, nullptr);
+        EXPECT_EQ(figure->isLoaded(), bundle ? 1 : 0);
+        EXPECT_EQ(figure->modelName, DriverModelName);
+        toRow("Gear Set");
+        press(engine::UICodeRight);
+        EXPECT_EQ(value("Gear Set"), "Set_B");
+        press(engine::UICodeBack);
+        ticks(20);
+        press(engine::UICodeUp);
+        press(engine::UICodeAccept);
+        untilTop(QvCustomizeVehicle::PageName, 40);
+        ASSERT_EQ(top(), QvCustomizeVehicle::PageName);
+        ui.popAllPages(0, 0);
+        ui.pushPage(QvPageMainMenu::PageName, 0);
+        ticks(40);
+    }
+}
+
+TEST_F(RiderPage, TheMovieModesFollowTheRidersLook) {
+    profile.customRider = 1;
+    open();
+    ASSERT_TRUE(page().custom());
+    for (const int mode : {0, 1, 4}) {
+        page().playMovie(mode);
+        EXPECT_EQ(page().movieMode(), mode);
+    }
+    press(engine::UICodeRight);
+    ASSERT_FALSE(page().custom());
+    EXPECT_EQ(page().movieMode(), 4);
+    for (const auto& [mode, shown] : {std::pair{0, 2}, {1, 3}, {4, 4}, {5, 5}}) {
+        page().playMovie(mode);
+        EXPECT_EQ(page().movieMode(), shown);
+    }
+    press(engine::UICodeRight);
+    EXPECT_TRUE(page().custom());
+    EXPECT_EQ(page().movieMode(), 5);
 }
 
 TEST_F(RiderPage, SignedInOnlineTheNameOpensNoKeyboardButSaysWhy) {

@@ -6,6 +6,7 @@
 #include "engine/race/racer_record.h"
 #include "game/shell/activities/activity_types.h"
 #include "game/shell/activities/qv_activity.h"
+#include "game/shell/activities/qv_activity_ghost.h"
 #include "game/shell/profile/qv_profile.h"
 #include "game/shell/tests/race_world_fixture.h"
 #include "game/shell/world/qv_world.h"
@@ -57,7 +58,7 @@ TEST(GameStatistics, WhatCountsNothingLeavesTheCareerAndTheRecordsAsTheyWere) {
     };
     const Case cases[] = {
         {"practice", [](QvResultsActivity& r, QvRaceTally&) { r.practice = true; }},
-        {"a ghost run", [](QvResultsActivity&, QvRaceTally& t) { t.raceMode = 1; }},
+        {"a race mode not known", [](QvResultsActivity&, QvRaceTally& t) { t.raceMode = 7; }},
         {"free ride",
          [](QvResultsActivity& r, QvRaceTally& t) {
              r.type = ActivityFreeRide;
@@ -83,6 +84,42 @@ TEST(GameStatistics, WhatCountsNothingLeavesTheCareerAndTheRecordsAsTheyWere) {
     EXPECT_TRUE(countRace(stats, results, tallyOf("Mine", 3, 100.0f)));
     EXPECT_EQ(stats.career().racesCompleted, 1);
     EXPECT_EQ(stats.record("Mine", 0), nullptr);
+}
+
+// A ghost run has no end: it counts as a race not finished (its laps and time into the
+// career, no race completed or won), its best lap into the hall of fame, where a slower run's
+// lap goes below the record and a faster one takes it; a lap that is no number enters nothing.
+TEST(GameStatistics, AGhostRunCountsItsLapsAndItsBestLapAsARaceNotFinished) {
+    struct Run {
+        float lap, record, second;
+    };
+    const Run runs[] = {{38.0f, 38.0f, 0.0f}, {41.0f, 38.0f, 41.0f}, {36.0f, 36.0f, 38.0f},
+                        {NaN, 36.0f, 38.0f},  {-Inf, 36.0f, 38.0f},  {Inf, 36.0f, 38.0f}};
+    online::GameStats stats;
+    int n = 0;
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.lap);
+        ++n;
+        QvResultsActivity results = raceOf(ActivityNational, run.lap, 200.0f);
+        // The player and the ghost of its best lap, neither of them finished.
+        results.racers[0].finished = results.racers[1].finished = false;
+        results.racers[1].name = "the ghost";
+        QvRaceTally tally = tallyOf("Valley", 4, 5280.0f);
+        tally.raceMode = 1;
+        ASSERT_TRUE(countRace(stats, results, tally));
+        const online::Career& c = stats.career();
+        EXPECT_EQ(c.racesCompleted, 0);
+        EXPECT_EQ(c.racesWon, 0);
+        EXPECT_EQ(c.totalLaps, 4 * n);
+        EXPECT_EQ(c.nationalLaps, 4 * n);
+        EXPECT_FLOAT_EQ(c.racingSeconds, 200.0f * float(n));
+        EXPECT_FLOAT_EQ(c.distanceMiles, float(n));
+        const online::ActivityRecord* r = stats.record("Valley", 0);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->slots[0][0].value, run.record);
+        EXPECT_EQ(r->slots[0][1].value, run.second);
+        EXPECT_EQ(r->slots[0][0].initials, "ANN");
+    }
 }
 
 TEST(GameStatistics, FiguresThatAreNoNumbersCountAsNothingAndTheRestStillCounts) {
@@ -208,6 +245,48 @@ TEST_F(RacedStatistics, EveryActivityOfBothTracksCountsItsRaceByItsKind) {
             EXPECT_EQ(r->slots[0][0].value, mine->bestLapTime);
             EXPECT_EQ(r->slots[0][0].initials, "ANN");
         }
+        releaseWorld();
+    }
+}
+
+// The ghost race of either track, its session of two laps over: counted as a race not
+// finished, its laps and their time into the career and its best lap into the hall of fame.
+TEST_F(RacedStatistics, AGhostRaceOfEitherTrackCountsItsLapsAndTheirTime) {
+    for (const char* track : {"Valley", "Arena"}) {
+        SCOPED_TRACE(track);
+        RaceSetup setup;
+        setup.track = track;
+        setup.activity = "GhostRace";
+        setup.vehicle = "buggy";
+        setup.races = 1;
+        setup.laps = 2;
+        setup.computerDrivesPlayer = true;
+        std::string why;
+        ASSERT_TRUE(loadWorld(setup, why)) << why;
+        ASSERT_NE(world->activity(), nullptr);
+        ASSERT_EQ(world->activity()->getRaceMode(), 1);
+        const engine::RacerRecord* mine = world->playerVehicle() ? world->playerVehicle()->racer() : nullptr;
+        ASSERT_NE(mine, nullptr);
+        ASSERT_TRUE(runUntil([&] { return world->finished(); }, 900.0f)) << mine->runs << " runs";
+        const QvHudRaceLink link = hudLinkOfWorld(*world, nullptr);
+        QvRaceTally tally = tallyOfWorld(*world);
+        tally.activityKind = resultsRecordOfRace(link).activityKind;
+        tally.playerName = "Ann";
+        EXPECT_EQ(tally.raceMode, 1);
+        online::GameStats stats;
+        ASSERT_TRUE(countRace(stats, resultsActivityOfRace(link), tally));
+        EXPECT_EQ(stats.career().racesCompleted, 0);
+        EXPECT_EQ(stats.career().totalLaps, 2) << "its runs";
+        // The time of its laps, not of the one begun at the last crossing.
+        const auto* ghost = dynamic_cast<const QvActivityGhostRace*>(world->activity());
+        ASSERT_NE(ghost, nullptr);
+        ASSERT_EQ(ghost->laps().size(), 3u) << "two laps and the one begun";
+        EXPECT_EQ(ghost->laps()[2].time, 0.0f);
+        EXPECT_FLOAT_EQ(stats.career().racingSeconds, ghost->laps()[0].time + ghost->laps()[1].time);
+        const online::ActivityRecord* r = stats.record(track, world->activity()->info->index);
+        ASSERT_NE(r, nullptr);
+        ASSERT_GT(mine->bestLapTime, 0.0f);
+        EXPECT_EQ(r->slots[0][0].value, mine->bestLapTime);
         releaseWorld();
     }
 }

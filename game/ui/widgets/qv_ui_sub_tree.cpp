@@ -332,8 +332,14 @@ int QvUIRiderComponent::load(std::string_view name, engine::ParamFile& cfg, engi
         auto driver = std::make_unique<engine::UIStatic3DComponent>();
         if (!geometryDirectory.empty()) driver->setGeometryDirectory(geometryDirectory);
         if (!textureDirectory.empty()) driver->setTextureDirectory(textureDirectory);
-        driver->init(std::string(name) + " - " + DriverModelName, DriverModelName, nullptr, nullptr, nullptr,
-                     1, 1);
+        // The figure stands where its section places it (in front of the camera without).
+        cfg.selectSection(name);
+        const engine::Vec3 ahead{0, 0, 10, 1}, forward{0, 0, 1, 0};
+        engine::Vec3 at = ahead, look = forward;
+        cfg.readVector("Position", &ahead, &at);
+        cfg.readVector("Look", &forward, &look);
+        at.w = 1;
+        driver->init(std::string(name) + " - " + DriverModelName, DriverModelName, &at, &look, nullptr, 1, 1);
         setRoot(std::move(driver));
     }
     return loaded;

@@ -536,9 +536,29 @@ TEST_F(Layers, TheDebugOverlayDrawsByItsMode) {
 TEST_F(Layers, TheShowroomShowsOneVehicleOrNone) {
     auto room = load<QvRiderVehicleLayer>(
         "QvRiderVehicle",
-        "[Root]\nType = UIContainer\ncomponent = QV\ncomponent = Vehicles\n[QV]\nType = UIContainer\n"
+        "[Root]\nType = UIContainer\ncomponent = QV\ncomponent = Atv\ncomponent = Rider\ncomponent = "
+        "Vehicles\n[QV]\nType = UIContainer\n[Atv]\nType = UIContainer\n[Rider]\nType = UIContainer\n"
         "[Vehicles]\nType = UIContainer\ncomponent = Buggy 1\ncomponent = Buggy 2\n"
         "[Buggy 1]\nType = UIContainer\n[Buggy 2]\nType = UIContainer\n");
+    // The rider rides a bike or an ATV shown with the flag set, and nothing else; the flag off,
+    // the vehicles stand alone.
+    struct Case {
+        int type;
+        bool withRider, riderShown;
+    };
+    const Case riders[] = {
+        {QvRiderVehicleLayer::Bike, true, true},      {QvRiderVehicleLayer::Atv, true, true},
+        {QvRiderVehicleLayer::Buggy, true, false},    {QvRiderVehicleLayer::None, true, false},
+        {QvRiderVehicleLayer::Bike, false, false},    {QvRiderVehicleLayer::Atv, false, false},
+        {QvRiderVehicleLayer::SandRail, true, false}, // no sand rail in the layer
+    };
+    for (const Case& c : riders) {
+        room->withRider = c.withRider;
+        room->showVehicle(c.type, 0, 2, false);
+        EXPECT_EQ(room->findComponent("Rider")->visible, c.riderShown ? 1 : 0)
+            << c.type << " " << c.withRider;
+    }
+    room->withRider = false;
     EXPECT_EQ(qvUIGlobals().riderVehicleLayer, room.get());
     room->showVehicle(QvRiderVehicleLayer::Buggy, 1, 2, false);
     ASSERT_NE(room->shown(), nullptr);
