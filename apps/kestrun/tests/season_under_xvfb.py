@@ -4,8 +4,9 @@
 # Nationals, the cars' season begun, its week's race started; the race runs the season's laps
 # and its difficulty's opponents; after it the season's results come instead of the plain ones
 # (the moto's points, the week's totals, the player's week with its announcements), each
-# captured and looked at, passed with Enter; the week is booked and the menus come back on the
-# season's standings at the week raced. The second week is started from the season's page
+# captured and looked at, passed with Enter; the week done, its lines and the question after
+# them, answered yes; the week is booked and the menus come back on the season's standings at
+# the week raced. The second week is started from the season's page
 # again and raced the same way. The game is quit and started again on the same saves: the
 # season stands at its third week.
 #   season_under_xvfb.py <kestrun> <xwd-to-png script> [folder to keep pictures in]
@@ -29,6 +30,9 @@ RACE_TITLE = (120, 8, 520, 44)
 RACE_TABLE = (40, 60, 600, 400)
 # A part of the pages' dark panel that no line reaches: the race's picture is brighter.
 PANEL = (60, 330, 580, 400)
+# The pause-style pages' title and lines.
+TITLE_PAUSE = (120, 136, 520, 180)
+PAUSE_LINES = (120, 280, 520, 360)
 ARGS = ['--front-end', '--ai-player', '--time-lapse', '100', '--seed', '3']
 # The season's tracks in turn.
 TRACKS = ('Valley', 'Arena')
@@ -86,18 +90,29 @@ def race_week(week):
         game.wait_until('week-%d-%s' % (week, name),
                         lambda s: over_panel(s) and lit(s, RACE_TITLE) > 30 and lit(s, area) > 300, 20,
                         'the page %s is not drawn' % page)
-        if page == 'Player Results Champ':
-            since = told('the page National Standings shows: ')
-            game.key('Return')
-        else:
-            since = None
-            game.key('Return')
+        game.key('Return')
         text = shows(page)
         print('ok: week %d, %s: %s' % (week, page, text))
         if page == 'Race Results Nationals Total' and len(text.split(' | ')) < 6 * 5:
             game.fail('the week\'s totals lack their lines: %s' % text)
         if page == 'Player Results Champ' and 'You placed' not in text:
             game.fail('the player\'s week does not tell the place: %s' % text)
+    # The week done: its lines, then the question, "No" lit first; Up and Enter say yes.
+    for page, name, keys in (('Champ Next Week', 'next', ['Return']),
+                             ('Champ Next Week Confirm', 'confirm', ['Up', 'Return'])):
+        game.wait_for('the page %s shows: ' % page, 30, count=week)
+        game.wait_until('week-%d-%s' % (week, name),
+                        lambda s: lit(s, TITLE_PAUSE) > 30 and lit(s, PAUSE_LINES) > 100, 20,
+                        'the page %s is not drawn' % page)
+        text = shows(page)
+        print('ok: week %d, %s: %s' % (week, page, text))
+        if page == 'Champ Next Week Confirm' and 'Go on to the next week?' not in text:
+            game.fail('the question is not the next week\'s: %s' % text)
+        if page == 'Champ Next Week' and 'Next week' not in text:
+            game.fail('the week\'s lines lack the next week: %s' % text)
+        if page == 'Champ Next Week Confirm':
+            since = told('the page National Standings shows: ')
+        game.key(*keys)
     game.wait_for('the season\'s week %d booked' % week, 30)
     booked = re.search(r'week %d booked: place (\d+), (\d+) points, now week %d' % (week, week + 1), game.log())
     if not booked:

@@ -457,10 +457,9 @@ void QvChampionship::collectRaceResults(const std::vector<QvRaceFinish>& finishe
             }
             break;
         case Race1:
-            if (type == National)
-                rr.moto1Position = static_cast<std::uint8_t>(a);
-            else
-                rr.heatTime = r->lapTime;
+            // A national's first moto keeps its time: the week's winning times name both.
+            if (type == National) rr.moto1Position = static_cast<std::uint8_t>(a);
+            rr.heatTime = r->lapTime;
             break;
         case Race2:
             if (type == National)
@@ -574,6 +573,19 @@ bool QvChampionship::bookWeekRace(int place) {
 bool QvChampionship::closeRacedWeek() {
     if (!std::exchange(weekCollected_, false)) return false;
     nextWeek();
+    return true;
+}
+
+bool QvChampionship::dropCollectedWeek() {
+    if (!std::exchange(weekCollected_, false)) return false;
+    for (auto& r : riders_)
+        r->rounds[std::size_t(std::clamp(week, 1, Weeks) - 1)] = QvChampionshipRound{};
+    resetRoundResults();
+    finishRound();
+    // Before the first booked week a season has no points yet.
+    if (week <= 1)
+        for (auto& r : riders_)
+            r->totalPoints = -1;
     return true;
 }
 
@@ -872,6 +884,7 @@ bool readChampionships(engine::ParamFile& file, QvSeasons& seasons, std::string*
         std::vector<QvChampionshipTrigger>& out = targets[s]->triggers();
         out.clear();
         targets[s]->tracks().clear();
+        targets[s]->unlocks().clear();
         const bool car = targets[s] == &seasons.nationalCar;
         if (!file.selectSection(Sections[s])) {
             // The cars' season is ours: a file without it leaves the cars without a season.
@@ -897,6 +910,18 @@ bool readChampionships(engine::ParamFile& file, QvSeasons& seasons, std::string*
                 fail("[Car National] VehicleType is no car (2 to 8)");
             } else {
                 targets[s]->vehicleType = static_cast<std::int32_t>(vehicle);
+            }
+            constexpr std::size_t MaxUnlocks = 8;
+            for (std::string& name : readAll("unlock", 256)) {
+                if (name.empty() || name.size() >= std::size_t(QvAssetEntry::NameCapacity)) {
+                    fail("[Car National] names an unlock that is empty or longer than 57 characters");
+                    continue;
+                }
+                if (targets[s]->unlocks().size() >= MaxUnlocks) {
+                    fail("[Car National] names more than 8 unlocks");
+                    break;
+                }
+                targets[s]->unlocks().push_back(std::move(name));
             }
         }
         // Read with room to spare, so that a name too long shows as such.
