@@ -56,9 +56,25 @@ def press_to(page, *keys, seconds=20):
     game.wait_for('the page %s takes its keys' % page, seconds, count=since + 1)
 
 
+def menu_row():
+    at = [line for line in game.log().splitlines() if 'the main menu on row ' in line]
+    return int(at[-1].rsplit(' ', 1)[1]) if at else 0
+
+
 def to_season():
-    """From the main menu to the cars' season of the nationals."""
-    press_to('Championships', *(['Down'] * CHAMPIONSHIPS_ROW + ['Return']))
+    """From the main menu to the cars' season of the nationals, a row at a time: a busy
+    machine's slow frames may take two presses as one, or none while the rows slide in, so a
+    press the menu did not tell is made again."""
+    end = time.time() + 60
+    while menu_row() != CHAMPIONSHIPS_ROW:
+        if time.time() > end:
+            game.fail('the main menu does not reach its Championships row: on row %d' % menu_row())
+        n = told('the main menu on row')
+        game.key('Down' if menu_row() < CHAMPIONSHIPS_ROW else 'Up')
+        settle = time.time() + 3
+        while time.time() < settle and told('the main menu on row') == n:
+            time.sleep(0.1)
+    press_to('Championships', 'Return')
     press_to('Champ Continue', 'Return')
 
 

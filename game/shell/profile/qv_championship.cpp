@@ -599,6 +599,24 @@ bool QvChampionship::collectWeekRace(int place, const std::vector<float>& times)
     const QvChampionshipRider* me = player();
     if (me->participantId < 0) return false;
     simulateRace();
+    // The simulated moto keeps its order but runs at the pace of the race ridden: its times
+    // moved by the difference of the two races' means (else a made-up pace shows as a winning
+    // time minutes away from the race's).
+    const auto sound = [](float t) { return std::isfinite(t) && t > 0.0f && t < 60000.0f; };
+    float raced = 0.0f, simulated = 0.0f;
+    int racedCount = 0, simulatedCount = 0;
+    for (const float t : times)
+        if (sound(t)) raced += t, ++racedCount;
+    const std::size_t round = std::size_t(currentRound());
+    for (const auto& r : riders_)
+        if (r->participantId >= 0 && sound(r->rounds[round].heatTime))
+            simulated += r->rounds[round].heatTime, ++simulatedCount;
+    if (racedCount > 0 && simulatedCount > 0) {
+        const float shift = raced / float(racedCount) - simulated / float(simulatedCount);
+        for (auto& r : riders_)
+            if (float& t = r->rounds[round].heatTime; r->participantId >= 0 && sound(t))
+                t = std::max(t + shift, 3.0f);
+    }
     prepareNextRace();
     advanceToNextRace();
     std::vector<QvChampionshipRider*> seated;

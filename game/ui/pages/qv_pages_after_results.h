@@ -68,6 +68,8 @@ public:
     void chooseNextPage() override;
     void onAccept(engine::UIInputEvent* event) override;
     void onPopupResult(QvPagePopup* popup, int result) override;
+    // The season's pages stand over a race that is over: start resumes nothing.
+    void onStartButton(engine::UIInputEvent*) override {}
     // "Restart" runs the week's race again; "Quit" asks first, and a yes gives the week up.
     void runLine(const std::string& line);
     bool quitAsked = false;
@@ -81,6 +83,7 @@ public:
     explicit QvChampNextWeek(QvUIManager& manager) : QvPagePauseMenu(manager) {}
     void beginShow() override;
     void chooseNextPage() override;
+    void onStartButton(engine::UIInputEvent*) override {}
     // The line accepted last, which the confirmation asks about.
     std::string chosenLine;
 };
@@ -94,6 +97,7 @@ public:
     void beginShow() override;
     void onAnimOnDone() override;
     void onAccept(engine::UIInputEvent* event) override;
+    void onStartButton(engine::UIInputEvent*) override {}
     // The week handed on: quit leaves the season for now, else its next week follows. Unset,
     // the page only goes.
     std::function<void(bool quit)> weekDone;

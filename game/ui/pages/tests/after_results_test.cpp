@@ -128,6 +128,8 @@ TEST_F(AfterResults, TheFailedWeekRunsTheRaceAgainOrAsksBeforeLeaving) {
               texts->getText("STR_CHAMP_PAGE_FAILED_TITLE"));
     page->chooseNextPage();
     EXPECT_EQ(page->nextPage, "Track Name");
+    page->onStartButton(nullptr);
+    EXPECT_EQ(top(), QvChampFailed::PageName) << "start resumes nothing";
 
     // Quit, then No: the page stays, nothing left.
     page->runLine("Quit");
@@ -326,6 +328,7 @@ TEST_F(AfterResults, ASeasonsWeekShowsItsMotoItsTotalsAndThePlayersWeekThenLeads
                 car.rider(k).participantId >= 0 && rr.moto1Position == 0)
                 moto1 = rr.heatTime;
         ASSERT_GT(moto1, 3.0f) << "the first moto's winner has a time of its race";
+        EXPECT_NEAR(moto1, times[2], 8.0f) << "the simulated moto at the pace of the race ridden";
         char first[32], second[32];
         formatRoundTime(first, sizeof first, moto1, lookup);
         formatRoundTime(second, sizeof second, times[0], lookup);
@@ -383,6 +386,9 @@ TEST_F(AfterResults, ASeasonsWeekShowsItsMotoItsTotalsAndThePlayersWeekThenLeads
             ASSERT_NE(confirm, nullptr);
             std::vector<bool> handed;
             confirm->weekDone = [&handed](bool quit) { handed.push_back(quit); };
+            // Start resumes nothing: the race behind the pages is over.
+            lines->onStartButton(nullptr);
+            EXPECT_TRUE(race.worldPaused);
             for (const char* chosen : {"Advance", "Quit"}) {
                 SCOPED_TRACE(chosen);
                 lines->menuList()->selectByName(chosen);
