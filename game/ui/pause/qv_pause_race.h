@@ -35,7 +35,7 @@ public:
     void leaveRace() override;
     // A failed week given up: the race is no longer the season's, its race again is the week's.
     void resetChampionshipWeek() override;
-    void setAfterRacePage(const std::string& page) override { afterRacePage = page; }
+    void setAfterRacePage(const std::string& page) override;
     bool hostsNetworkGame() const override;
     int activityType(int localPlayer) const override;
     void clearGhost(int localPlayer) override;
