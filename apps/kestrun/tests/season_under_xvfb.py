@@ -103,6 +103,11 @@ def race_week(week):
              ('Player Results Champ', 'week', (40, 90, 600, 300)))
     for page, name, area in pages:
         game.wait_for('the page %s shows: ' % page, 30, count=week)
+        if page == 'Race Results National Heat':
+            # A key that does nothing tells the game a player is reading: a computer-driven
+            # player's results otherwise go by themselves after a few seconds, which a busy
+            # machine's slow pictures can take.
+            game.key('Shift_L')
         game.wait_until('week-%d-%s' % (week, name),
                         lambda s: over_panel(s) and lit(s, RACE_TITLE) > 30 and lit(s, area) > 300, 20,
                         'the page %s is not drawn' % page)
@@ -130,6 +135,8 @@ def race_week(week):
             since = told('the page National Standings shows: ')
         game.key(*keys)
     game.wait_for('the season\'s week %d booked' % week, 30)
+    if told('the results page left for the player'):
+        game.fail('the season\'s pages went by themselves, not by the keys')
     booked = re.search(r'week %d booked: place (\d+), (\d+) points, now week %d' % (week, week + 1), game.log())
     if not booked:
         game.fail('week %d is not booked as raced' % week)
