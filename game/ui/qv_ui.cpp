@@ -42,6 +42,7 @@
 #include "game/ui/hud/qv_hud_world.h"
 #include "game/ui/hud/qv_page_activity.h"
 #include "game/ui/layers/qv_background_layers.h"
+#include "game/ui/pages/qv_pages_after_results.h"
 #include "game/ui/pages/qv_pages_boot.h"
 #include "game/ui/pages/qv_pages_championships.h"
 #include "game/ui/pages/qv_pages_network_port.h"
@@ -50,6 +51,7 @@
 #include "game/ui/pages/qv_pages_results_page.h"
 #include "game/ui/pages/qv_pages_services.h"
 #include "game/ui/pages/qv_pages_statistics.h"
+#include "game/ui/pages/qv_pages_unlocks.h"
 #include "game/ui/pause/qv_pause_ghost.h"
 #include "game/ui/pause/qv_pause_pages.h"
 #include "game/ui/pause/qv_pause_race.h"
@@ -523,8 +525,10 @@ bool QvUI::loadUI(int mode, const std::string& group, const std::string& firstPa
         opening = network_ ? qvNetworkMainPage(network_->port()) : QvPageMainMenu::PageName;
     // A week whose pages were not left through (the race left another way) closes here.
     closeBookedWeek();
+    seasonRace_ = nullptr;
     if (QvChampionship* season = std::exchange(seasonBooked_, nullptr);
-        season && engine::sameUIName(firstPage, QvPageMainMenu::PageName)) {
+        season && !std::exchange(seasonLeft_, false) &&
+        engine::sameUIName(firstPage, QvPageMainMenu::PageName)) {
         const char* standings = season->type == QvChampionship::SuperCross
                                     ? QvChampStandingsSupercross::PageName
                                     : QvChampStandingsNationals::PageName;
@@ -595,6 +599,12 @@ void QvUI::raceLoaded(QvWorld* world) {
         if (QvGame* game = QvGame::current(); game && game->records()) units = game->records()->settings();
         activityPage_->attachPlayer(hudLinkOfWorld(*world, units), 0);
     };
+    // A failed week given up is the race's week again: the race run again is collected as it.
+    raceLink->onWeekGivenUp = [this](QvChampionship& season) {
+        seasonRace_ = &season;
+        seasonBooked_ = nullptr;
+        seasonLeft_ = false;
+    };
     pauseRace_ = raceLink.get();
     raceLink_ = std::move(raceLink);
     manager_->setRace(raceLink_.get());
@@ -620,13 +630,32 @@ void QvUI::raceLoaded(QvWorld* world) {
     // race's own pages.
     bindSavePrompts();
     // The season's week pages end in the menus, which race the next week: the week closes and
-    // the race is left.
+    // the race is left, for the standings at the week raced or, on a quit, the main menu.
+    const auto leaveWeek = [this](bool quit) {
+        closeBookedWeek();
+        seasonLeft_ = quit;
+        platform::trace(platform::TraceLevel::Info, "UI", "the season's week pages left for the menus%s",
+                        quit ? ": the season left for now" : "");
+        if (raceLink_) raceLink_->leaveRace();
+    };
+    // The season's last week tells what its end unlocked, and unlocks it.
     if (auto* week = dynamic_cast<QvPlayerResultsChamp*>(manager_->findPage(QvPlayerResultsChamp::PageName)))
-        week->weekDone = [this] {
-            closeBookedWeek();
-            platform::trace(platform::TraceLevel::Info, "UI", "the season's week pages left for the menus");
-            if (raceLink_) raceLink_->leaveRace();
+        week->seasonUnlocks = [this]() -> std::string {
+            QvGame* game = QvGame::current();
+            QvGameRecords* records = game ? game->records() : nullptr;
+            QvChampionship* ended = seasonBooked_;
+            if (!records || !ended) return {};
+            return seasonEndUnlocks(records->seasons(), *ended, records->assets(),
+                                    tableLookup(*manager_, QvPageRaceResults::Table));
         };
+    if (auto* confirm =
+            dynamic_cast<QvChampNextWeekConfirm*>(manager_->findPage(QvChampNextWeekConfirm::PageName)))
+        confirm->weekDone = leaveWeek;
+    if (auto* last =
+            dynamic_cast<QvPageChampFinalResults*>(manager_->findPage(QvPageChampFinalResults::PageName))) {
+        last->closeWeek = [this] { closeBookedWeek(); };
+        last->seasonDone = [leaveWeek] { leaveWeek(false); };
+    }
     raceGhost_ = std::make_unique<QvRaceGhostAccess>(*world);
     if (flows_) {
         flows_->setGhost(raceGhost_.get());
@@ -862,7 +891,8 @@ bool QvUI::resultsPageOnStack() const {
     for (const char* page : {QvPageRaceResults::PageName, QvPageRaceResultsNationalHeat::PageName,
                              QvPageRaceResultsNationalsTotal::PageName, QvPageRaceResultsChamp::PageName,
                              QvPageRaceResultsSXHeat::PageName, QvPlayerResultsChamp::PageName,
-                             QvPageChampFinalResults::PageName})
+                             QvPageChampFinalResults::PageName, QvChampFailed::PageName,
+                             QvChampNextWeek::PageName, QvChampNextWeekConfirm::PageName})
         if (pageOnStack(page)) return true;
     return false;
 }

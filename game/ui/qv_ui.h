@@ -202,6 +202,8 @@ private:
     // are left, or when the front end comes back without them.
     QvChampionship* seasonBooked_ = nullptr;
     int bookedPlace_ = 0;
+    // The booked week's pages were left by a quit: the front end opens on its own page.
+    bool seasonLeft_ = false;
     QvWorldPauseRace* pauseRace_ = nullptr; // raceLink_'s
     const engine::UIPage* toldWeekPage_ = nullptr;
     void closeBookedWeek();

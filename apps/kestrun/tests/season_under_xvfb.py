@@ -4,8 +4,9 @@
 # Nationals, the cars' season begun, its week's race started; the race runs the season's laps
 # and its difficulty's opponents; after it the season's results come instead of the plain ones
 # (the moto's points, the week's totals, the player's week with its announcements), each
-# captured and looked at, passed with Enter; the week is booked and the menus come back on the
-# season's standings at the week raced. The second week is started from the season's page
+# captured and looked at, passed with Enter; the week done, its lines and the question after
+# them, answered yes; the week is booked and the menus come back on the season's standings at
+# the week raced. The second week is started from the season's page
 # again and raced the same way. The game is quit and started again on the same saves: the
 # season stands at its third week.
 #   season_under_xvfb.py <kestrun> <xwd-to-png script> [folder to keep pictures in]
@@ -29,6 +30,9 @@ RACE_TITLE = (120, 8, 520, 44)
 RACE_TABLE = (40, 60, 600, 400)
 # A part of the pages' dark panel that no line reaches: the race's picture is brighter.
 PANEL = (60, 330, 580, 400)
+# The pause-style pages' title and lines.
+TITLE_PAUSE = (120, 136, 520, 180)
+PAUSE_LINES = (120, 280, 520, 360)
 ARGS = ['--front-end', '--ai-player', '--time-lapse', '100', '--seed', '3']
 # The season's tracks in turn.
 TRACKS = ('Valley', 'Arena')
@@ -52,9 +56,25 @@ def press_to(page, *keys, seconds=20):
     game.wait_for('the page %s takes its keys' % page, seconds, count=since + 1)
 
 
+def menu_row():
+    at = [line for line in game.log().splitlines() if 'the main menu on row ' in line]
+    return int(at[-1].rsplit(' ', 1)[1]) if at else 0
+
+
 def to_season():
-    """From the main menu to the cars' season of the nationals."""
-    press_to('Championships', *(['Down'] * CHAMPIONSHIPS_ROW + ['Return']))
+    """From the main menu to the cars' season of the nationals, a row at a time: a busy
+    machine's slow frames may take two presses as one, or none while the rows slide in, so a
+    press the menu did not tell is made again."""
+    end = time.time() + 60
+    while menu_row() != CHAMPIONSHIPS_ROW:
+        if time.time() > end:
+            game.fail('the main menu does not reach its Championships row: on row %d' % menu_row())
+        n = told('the main menu on row')
+        game.key('Down' if menu_row() < CHAMPIONSHIPS_ROW else 'Up')
+        settle = time.time() + 3
+        while time.time() < settle and told('the main menu on row') == n:
+            time.sleep(0.1)
+    press_to('Championships', 'Return')
     press_to('Champ Continue', 'Return')
 
 
@@ -83,22 +103,40 @@ def race_week(week):
              ('Player Results Champ', 'week', (40, 90, 600, 300)))
     for page, name, area in pages:
         game.wait_for('the page %s shows: ' % page, 30, count=week)
+        if page == 'Race Results National Heat':
+            # A key that does nothing tells the game a player is reading: a computer-driven
+            # player's results otherwise go by themselves after a few seconds, which a busy
+            # machine's slow pictures can take.
+            game.key('Shift_L')
         game.wait_until('week-%d-%s' % (week, name),
                         lambda s: over_panel(s) and lit(s, RACE_TITLE) > 30 and lit(s, area) > 300, 20,
                         'the page %s is not drawn' % page)
-        if page == 'Player Results Champ':
-            since = told('the page National Standings shows: ')
-            game.key('Return')
-        else:
-            since = None
-            game.key('Return')
+        game.key('Return')
         text = shows(page)
         print('ok: week %d, %s: %s' % (week, page, text))
         if page == 'Race Results Nationals Total' and len(text.split(' | ')) < 6 * 5:
             game.fail('the week\'s totals lack their lines: %s' % text)
         if page == 'Player Results Champ' and 'You placed' not in text:
             game.fail('the player\'s week does not tell the place: %s' % text)
+    # The week done: its lines, then the question, "No" lit first; Up and Enter say yes.
+    for page, name, keys in (('Champ Next Week', 'next', ['Return']),
+                             ('Champ Next Week Confirm', 'confirm', ['Up', 'Return'])):
+        game.wait_for('the page %s shows: ' % page, 30, count=week)
+        game.wait_until('week-%d-%s' % (week, name),
+                        lambda s: lit(s, TITLE_PAUSE) > 30 and lit(s, PAUSE_LINES) > 100, 20,
+                        'the page %s is not drawn' % page)
+        text = shows(page)
+        print('ok: week %d, %s: %s' % (week, page, text))
+        if page == 'Champ Next Week Confirm' and 'Go on to the next week?' not in text:
+            game.fail('the question is not the next week\'s: %s' % text)
+        if page == 'Champ Next Week' and 'Next week' not in text:
+            game.fail('the week\'s lines lack the next week: %s' % text)
+        if page == 'Champ Next Week Confirm':
+            since = told('the page National Standings shows: ')
+        game.key(*keys)
     game.wait_for('the season\'s week %d booked' % week, 30)
+    if told('the results page left for the player'):
+        game.fail('the season\'s pages went by themselves, not by the keys')
     booked = re.search(r'week %d booked: place (\d+), (\d+) points, now week %d' % (week, week + 1), game.log())
     if not booked:
         game.fail('week %d is not booked as raced' % week)

@@ -457,10 +457,9 @@ void QvChampionship::collectRaceResults(const std::vector<QvRaceFinish>& finishe
             }
             break;
         case Race1:
-            if (type == National)
-                rr.moto1Position = static_cast<std::uint8_t>(a);
-            else
-                rr.heatTime = r->lapTime;
+            // A national's first moto keeps its time: the week's winning times name both.
+            if (type == National) rr.moto1Position = static_cast<std::uint8_t>(a);
+            rr.heatTime = r->lapTime;
             break;
         case Race2:
             if (type == National)
@@ -577,6 +576,19 @@ bool QvChampionship::closeRacedWeek() {
     return true;
 }
 
+bool QvChampionship::dropCollectedWeek() {
+    if (!std::exchange(weekCollected_, false)) return false;
+    for (auto& r : riders_)
+        r->rounds[std::size_t(std::clamp(week, 1, Weeks) - 1)] = QvChampionshipRound{};
+    resetRoundResults();
+    finishRound();
+    // Before the first booked week a season has no points yet.
+    if (week <= 1)
+        for (auto& r : riders_)
+            r->totalPoints = -1;
+    return true;
+}
+
 bool QvChampionship::collectWeekRace(int place, const std::vector<float>& times) {
     if (weekCollected_ || type != National || week < 1 || week > Weeks || !player()) return false;
     startRound();
@@ -587,6 +599,24 @@ bool QvChampionship::collectWeekRace(int place, const std::vector<float>& times)
     const QvChampionshipRider* me = player();
     if (me->participantId < 0) return false;
     simulateRace();
+    // The simulated moto keeps its order but runs at the pace of the race ridden: its times
+    // moved by the difference of the two races' means (else a made-up pace shows as a winning
+    // time minutes away from the race's).
+    const auto sound = [](float t) { return std::isfinite(t) && t > 0.0f && t < 60000.0f; };
+    float raced = 0.0f, simulated = 0.0f;
+    int racedCount = 0, simulatedCount = 0;
+    for (const float t : times)
+        if (sound(t)) raced += t, ++racedCount;
+    const std::size_t round = std::size_t(currentRound());
+    for (const auto& r : riders_)
+        if (r->participantId >= 0 && sound(r->rounds[round].heatTime))
+            simulated += r->rounds[round].heatTime, ++simulatedCount;
+    if (racedCount > 0 && simulatedCount > 0) {
+        const float shift = raced / float(racedCount) - simulated / float(simulatedCount);
+        for (auto& r : riders_)
+            if (float& t = r->rounds[round].heatTime; r->participantId >= 0 && sound(t))
+                t = std::max(t + shift, 3.0f);
+    }
     prepareNextRace();
     advanceToNextRace();
     std::vector<QvChampionshipRider*> seated;
@@ -872,6 +902,7 @@ bool readChampionships(engine::ParamFile& file, QvSeasons& seasons, std::string*
         std::vector<QvChampionshipTrigger>& out = targets[s]->triggers();
         out.clear();
         targets[s]->tracks().clear();
+        targets[s]->unlocks().clear();
         const bool car = targets[s] == &seasons.nationalCar;
         if (!file.selectSection(Sections[s])) {
             // The cars' season is ours: a file without it leaves the cars without a season.
@@ -897,6 +928,18 @@ bool readChampionships(engine::ParamFile& file, QvSeasons& seasons, std::string*
                 fail("[Car National] VehicleType is no car (2 to 8)");
             } else {
                 targets[s]->vehicleType = static_cast<std::int32_t>(vehicle);
+            }
+            constexpr std::size_t MaxUnlocks = 8;
+            for (std::string& name : readAll("unlock", 256)) {
+                if (name.empty() || name.size() >= std::size_t(QvAssetEntry::NameCapacity)) {
+                    fail("[Car National] names an unlock that is empty or longer than 57 characters");
+                    continue;
+                }
+                if (targets[s]->unlocks().size() >= MaxUnlocks) {
+                    fail("[Car National] names more than 8 unlocks");
+                    break;
+                }
+                targets[s]->unlocks().push_back(std::move(name));
             }
         }
         // Read with room to spare, so that a name too long shows as such.

@@ -146,6 +146,9 @@ public:
     // that is no finite, positive number is replaced by one in order).
     bool collectWeekRace(int place, const std::vector<float>& times);
     bool closeRacedWeek();
+    // A collected week given up (the player failed it and races it again, or left): its
+    // results gone, the counter still on it; false without a collected week.
+    bool dropCollectedWeek();
     bool weekCollected() const { return weekCollected_; }
     void resetRoundResults();
     void sortRiders(int key, int round = -1);
@@ -183,6 +186,10 @@ public:
     // than the weeks.
     std::vector<std::string>& tracks() { return tracks_; }
     const std::vector<std::string>& tracks() const { return tracks_; }
+    // The catalogue entries the season's end may unlock, in order (the cars' season's; the
+    // four others unlock by their rules).
+    std::vector<std::string>& unlocks() { return unlocks_; }
+    const std::vector<std::string>& unlocks() const { return unlocks_; }
     // The index in trackNames (the main track list's names, in order) of the track of round
     // `round` (0..15): the season's own tracks when the file gives them, else the round-th
     // track whose name holds "SX" (supercross) or "Nat" (national). -1 when there is none.
@@ -234,6 +241,7 @@ private:
     std::vector<std::unique_ptr<QvChampionshipRider>> riders_;
     std::vector<QvChampionshipTrigger> triggers_;
     std::vector<std::string> tracks_;
+    std::vector<std::string> unlocks_;
     QvChampionshipTrigger* pendingTrigger_ = nullptr;
     std::function<std::string(const QvChampionshipRider&)> names_;
     std::uint32_t random_ = 0x6D2B79F5u;
@@ -257,11 +265,13 @@ struct QvSeasons {
 
 // Reads "Championships.dat" into the seasons' triggers and tracks (sections "QV National",
 // "ATV National", "QV SuperCross", "ATV SuperCross", and "Car National" when the file has
-// it, whose "VehicleType" names the car, 2..8). Every trigger the file names is checked:
+// it, whose "VehicleType" names the car, 2..8, and each "unlock" a catalogue entry its end
+// may unlock). Every trigger the file names is checked:
 // false, with the first reason, when one of the four seasons' sections is missing, a
 // trigger's section is missing, its "Type" is none of the six or its threshold is missing,
-// a track name is empty or longer than 63 characters, a season names more than 16 tracks or
-// the car season's vehicle type is no car; what is sound is kept either way.
+// a track name is empty or longer than 63 characters, a season names more than 16 tracks,
+// the car season's vehicle type is no car, or an unlock is empty, longer than 57 characters or
+// beyond the eighth; what is sound is kept either way.
 bool readChampionships(engine::ParamFile& file, QvSeasons& seasons, std::string* error);
 
 // "01:15.45", "--:--.--" for 0, "99:99.99" beyond an hour and a half of minutes.

@@ -1,6 +1,7 @@
 #include "game/ui/pages/qv_pages_after_results.h"
 
 #include "engine/ui/ui_layer.h"
+#include "engine/ui/ui_list_container.h"
 #include "engine/ui/ui_text_component.h"
 #include "game/shell/profile/qv_championship.h"
 #include "game/ui/flows/qv_ui_pages_popup.h"
@@ -117,9 +118,61 @@ void QvChampFailed::onPopupResult(QvPagePopup* popup, int result) {
     }
     if (result == 0) return;
     if (QvUIRace* race = ui().race()) {
+        // The failed week is not the season's: it is raced again when the season goes on.
+        race->resetChampionshipWeek();
         race->pauseWorld(true);
         race->leaveRace();
     }
+}
+
+// QvChampNextWeek
+
+void QvChampNextWeek::beginShow() {
+    QvPagePauseMenu::beginShow();
+    const TextLookup lookup = tableLookup(ui(), QvPageRaceResults::Table);
+    setTitleText(lookup("STR_CHAMP_NEXT_WEEK_TITLE").c_str());
+    if (engine::UILayer* layer = mainLayer())
+        if (auto* description = dynamic_cast<engine::UITextComponent*>(layer->findComponent("Description")))
+            description->setText(lookup("STR_CHAMP_NEXT_WEEK_DESC").c_str());
+}
+
+void QvChampNextWeek::chooseNextPage() {
+    chosenLine = getSelectedItemName();
+    nextPage = QvChampNextWeekConfirm::PageName;
+}
+
+// QvChampNextWeekConfirm
+
+void QvChampNextWeekConfirm::beginShow() {
+    QvPagePauseMenu::beginShow();
+    const auto* week = dynamic_cast<const QvChampNextWeek*>(ui().findPage(QvChampNextWeek::PageName));
+    const QvNextWeekQuestion question = nextWeekQuestion(week ? week->chosenLine : std::string());
+    quit = question.quit;
+    const TextLookup lookup = tableLookup(ui(), QvPageRaceResults::Table);
+    setTitleText(lookup(quit ? "STR_PAUSE_QUIT" : "STR_CHAMP_NEXT_WEEK_TITLE").c_str());
+    if (engine::UILayer* layer = mainLayer())
+        if (auto* description = dynamic_cast<engine::UITextComponent*>(layer->findComponent("Description")))
+            description->setText(lookup(question.text).c_str());
+}
+
+void QvChampNextWeekConfirm::onAnimOnDone() {
+    QvPagePauseMenu::onAnimOnDone();
+    // No is offered first: a stray press goes nowhere.
+    if (engine::UIListContainer* list = menuList(); list && list->childCount() > 1) list->setSelectedIndex(1);
+}
+
+void QvChampNextWeekConfirm::onAccept(engine::UIInputEvent* event) {
+    if (getSelectedIndex() != 0) {
+        QvPage::onBack(event);
+        return;
+    }
+    inputEnabled = 0;
+    playSound(acceptSound);
+    if (weekDone) {
+        weekDone(quit);
+        return;
+    }
+    if (ui().isPageOnStack(this, 0)) ui().popPage(0, 0, nullptr);
 }
 
 } // namespace game

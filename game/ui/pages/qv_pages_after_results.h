@@ -1,6 +1,6 @@
 // The pages a results page leads to in a championship or a challenge: the challenge's results
-// (won, the reward still to come), its reward, and the failed week, which runs the week again
-// or leaves.
+// (won, the reward still to come), its reward, the failed week, which runs the week again or
+// leaves, and the week done, on to the next or out of the season, asked once more.
 #pragma once
 
 #include "game/ui/pages/qv_pages_announcements.h"
@@ -68,9 +68,40 @@ public:
     void chooseNextPage() override;
     void onAccept(engine::UIInputEvent* event) override;
     void onPopupResult(QvPagePopup* popup, int result) override;
-    // "Restart" runs the week's race again; "Quit" asks first.
+    // The season's pages stand over a race that is over: start resumes nothing.
+    void onStartButton(engine::UIInputEvent*) override {}
+    // "Restart" runs the week's race again; "Quit" asks first, and a yes gives the week up.
     void runLine(const std::string& line);
     bool quitAsked = false;
+};
+
+// "Champ Next Week": the week done, its lines ("Advance", "Quit") each asked on the
+// confirmation after it.
+class QvChampNextWeek : public QvPagePauseMenu {
+public:
+    static constexpr const char* PageName = "Champ Next Week";
+    explicit QvChampNextWeek(QvUIManager& manager) : QvPagePauseMenu(manager) {}
+    void beginShow() override;
+    void chooseNextPage() override;
+    void onStartButton(engine::UIInputEvent*) override {}
+    // The line accepted last, which the confirmation asks about.
+    std::string chosenLine;
+};
+
+// "Champ Next Week Confirm": yes (the first line) goes on to the next week or out of the
+// season, anything else back to the week's lines.
+class QvChampNextWeekConfirm : public QvPagePauseMenu {
+public:
+    static constexpr const char* PageName = "Champ Next Week Confirm";
+    explicit QvChampNextWeekConfirm(QvUIManager& manager) : QvPagePauseMenu(manager) {}
+    void beginShow() override;
+    void onAnimOnDone() override;
+    void onAccept(engine::UIInputEvent* event) override;
+    void onStartButton(engine::UIInputEvent*) override {}
+    // The week handed on: quit leaves the season for now, else its next week follows. Unset,
+    // the page only goes.
+    std::function<void(bool quit)> weekDone;
+    bool quit = false;
 };
 
 } // namespace game

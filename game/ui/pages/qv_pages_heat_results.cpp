@@ -194,14 +194,22 @@ QvPlayerWeek playerWeekResults(QvChampionship& season, bool trackLocked, const T
         for (int i = 0; i < std::min(season.riderCount(), QvChampionship::Seats); ++i)
             if (season.rider(i).isPlayer()) week.place = i;
         season.sortRiders(1);
-        const int previous = std::clamp(round - 1, 0, QvChampionship::Weeks - 1);
-        const QvChampionshipRider* lead = season.riderCount() ? &season.rider(0) : nullptr;
-        std::snprintf(
-            line, sizeof line, "%s %s %s %s %s %s",
-            lookupText(lookup, "STR_PLAYER_RESULTS_YOU_PLACED").c_str(),
-            ordinalText(week.place, false).c_str(), lookupText(lookup, "STR_PLAYER_RESULTS_NAT_TIME").c_str(),
-            roundTime(lead ? lead->rounds[std::size_t(previous)].heatTime : 0.0f, lookup).c_str(),
-            lookupText(lookup, "STR_AND").c_str(), roundTime(lead ? lead->lapTime : 0.0f, lookup).c_str());
+        // The winning times are this week's: each moto's winner's time in it (the week
+        // before's record holds another week, and nothing at all in the first).
+        float moto1 = 0.0f, moto2 = 0.0f;
+        for (int i = 0; i < season.riderCount(); ++i) {
+            const QvChampionshipRider& r = season.rider(i);
+            if (r.participantId < 0) continue;
+            const QvChampionshipRound& rr = r.rounds[std::size_t(round)];
+            if (rr.moto1Position == 0) moto1 = rr.heatTime;
+            if (rr.moto2Position == 0) moto2 = r.lapTime;
+        }
+        std::snprintf(line, sizeof line, "%s %s %s %s %s %s",
+                      lookupText(lookup, "STR_PLAYER_RESULTS_YOU_PLACED").c_str(),
+                      ordinalText(week.place, false).c_str(),
+                      lookupText(lookup, "STR_PLAYER_RESULTS_NAT_TIME").c_str(),
+                      roundTime(moto1, lookup).c_str(), lookupText(lookup, "STR_AND").c_str(),
+                      roundTime(moto2, lookup).c_str());
     }
     add(line);
     const char* race = "STR_CHAMP_QUALIFIERS";
@@ -257,7 +265,11 @@ std::string playerWeekNextPage(const QvChampionship& season, int place, bool cha
 }
 
 void finalStandings(QvChampionship& season, QvResultsTable& table) {
-    if (season.week == QvChampionship::Weeks) season.nextWeek();
+    // A week collected for its pages closes once, as a week raced in full does.
+    if (season.weekCollected())
+        season.closeRacedWeek();
+    else if (season.week == QvChampionship::Weeks)
+        season.nextWeek();
     season.finishRound();
     season.sortRiders(0);
     fillFromChampionship(table, season, 10, 0, 0, 0, 4);

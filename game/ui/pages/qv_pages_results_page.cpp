@@ -479,16 +479,6 @@ void QvPlayerResultsChamp::updateNavigationBar() {
     if (!qvUIGlobals().navigationBar) writeKeyHints(ui(), buttons, QvPageRaceResults::Table);
 }
 
-void QvPlayerResultsChamp::onAccept(engine::UIInputEvent* event) {
-    if (!weekDone) {
-        QvPage::onAccept(event);
-        return;
-    }
-    inputEnabled = 0;
-    playSound(acceptSound);
-    weekDone();
-}
-
 void QvPlayerResultsChamp::chooseNextPage() {
     if (const QvChampionship* s = shownSeason())
         nextPage = playerWeekNextPage(*s, week.place, challengeOffered && challengeOffered());
@@ -497,7 +487,18 @@ void QvPlayerResultsChamp::chooseNextPage() {
 void QvPageChampFinalResults::configureChampColumns() {
     QvChampionship* s = shownSeason();
     if (!s) return;
+    if (closeWeek && s->weekCollected()) closeWeek();
     finalStandings(*s, table());
+}
+
+void QvPageChampFinalResults::onAccept(engine::UIInputEvent* event) {
+    if (!seasonDone) {
+        QvPage::onAccept(event);
+        return;
+    }
+    inputEnabled = 0;
+    playSound(acceptSound);
+    seasonDone();
 }
 
 // QvPageHillClimbRestart

@@ -151,13 +151,9 @@ public:
     explicit QvPlayerResultsChamp(QvUIManager& manager) : QvPage(manager) {}
     void beginShow() override;
     void chooseNextPage() override;
-    void onAccept(engine::UIInputEvent* event) override;
     void updateNavigationBar() override;
 
     QvChampionship* season = nullptr;
-    // Set where the menus race the season's next week: accept hands the week over to it
-    // (closing it and leaving the race) instead of the page that would follow.
-    std::function<void()> weekDone;
     // The current track still locked, and its unlock; the season's end's unlocks text; whether
     // the season picked a challenge for this week that the library holds.
     std::function<bool()> trackLocked;
@@ -177,7 +173,12 @@ public:
     explicit QvPageChampFinalResults(QvUIManager& manager) : QvPageRaceResultsChamp(manager) {}
     void configureChampColumns() override;
     void onBack(engine::UIInputEvent*) override {}
+    void onAccept(engine::UIInputEvent* event) override;
     void chooseNextPage() override { nextPage = "Back"; }
+    // The last week closed where the game keeps the season (unset: by the season alone); the
+    // season's end handed on (unset: the page base's accept).
+    std::function<void()> closeWeek;
+    std::function<void()> seasonDone;
 };
 
 // "Hill Climb Restart", after a hill climb's results: the climb again after a failure, else

@@ -1,6 +1,7 @@
 #include "game/ui/pages/qv_pages_unlocks.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 
 namespace game {
@@ -150,6 +151,68 @@ std::string appendSeasonUnlocks(std::vector<QvSeasonProgress>& seasons, int curr
         give(atv ? QvSeasonReward::ProRidersAtv : QvSeasonReward::ProRidersMx);
     }
     return "\n" + textOf(lookup, "STR_YOU_UNLOCKED") + "\n" + physics + supermoto + champs + riders;
+}
+
+std::string seasonEndUnlocks(QvSeasons& seasons, QvChampionship& ended, QvAssetLibrary* library,
+                             const TextLookup& lookup) {
+    const int tier = std::clamp<int>(ended.difficulty, 0, 2);
+    const std::uint8_t tierBits = std::uint8_t(tier == 0 ? 1 : tier == 1 ? 3 : 7);
+    const auto unlockEntry = [library](const char* name) {
+        QvAssetEntry* entry = library ? library->findEntry(name) : nullptr;
+        if (entry) entry->setLocked(false);
+    };
+    if (&ended == &seasons.nationalCar) {
+        ended.flags = std::uint8_t(ended.flags | tierBits);
+        for (const std::string& name : ended.unlocks()) {
+            QvAssetEntry* entry = library ? library->findEntry(name) : nullptr;
+            if (!entry || !entry->isLocked()) continue;
+            entry->setLocked(false);
+            // A machine by the name the menus show it by, anything else as an award reads.
+            std::string said;
+            if (const auto* vehicle = dynamic_cast<const QvAssetVehicle*>(entry->getAsset()))
+                said = vehicle->displayName;
+            if (said.empty()) {
+                char award[128];
+                library->getAwardText(entry, award, sizeof award, lookup);
+                said = award;
+            }
+            return "\n" + textOf(lookup, "STR_YOU_UNLOCKED") + "\n" + said + "\n";
+        }
+        return {};
+    }
+    const std::array<QvChampionship*, 4> four = seasons.inSaveOrder();
+    std::vector<QvSeasonProgress> progress;
+    int current = -1;
+    for (QvChampionship* s : four) {
+        if (s == &ended) current = int(progress.size());
+        progress.push_back({s == &seasons.supercrossAtv || s == &seasons.nationalAtv ? 1 : 0,
+                            s->type == QvChampionship::SuperCross, std::clamp<int>(s->difficulty, 0, 2),
+                            std::uint8_t(s->flags & 7)});
+    }
+    if (current < 0) return {};
+    const std::string text = appendSeasonUnlocks(
+        progress, current, nullptr,
+        [&unlockEntry](QvSeasonReward reward) {
+            switch (reward) {
+            case QvSeasonReward::ProPhysicsMx:
+                return unlockEntry("QV Pro Physics");
+            case QvSeasonReward::ProPhysicsAtv:
+                return unlockEntry("Atv Pro Physics");
+            case QvSeasonReward::Supermoto:
+                return unlockEntry("SuperMoto");
+            case QvSeasonReward::ProChampsMx:
+                return unlockEntry("QV Champ Pro");
+            case QvSeasonReward::ProChampsAtv:
+                return unlockEntry("ATV Champ Pro");
+            default:
+                // The pro riders' lists stay as they are.
+                return;
+            }
+        },
+        lookup);
+    for (std::size_t i = 0; i < four.size(); ++i)
+        four[i]->flags = std::uint8_t((four[i]->flags & ~7) | (progress[i].completion & 7));
+    return text;
 }
 
 } // namespace game

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "game/shell/activities/activity_types.h"
+#include "game/shell/profile/qv_championship.h"
 #include "game/ui/pages/qv_pages_race_results.h"
 
 #include <string>
@@ -94,5 +95,12 @@ enum class QvSeasonReward {
 std::string appendSeasonUnlocks(std::vector<QvSeasonProgress>& seasons, int current,
                                 std::vector<QvUnlockTrack>* tracks,
                                 const std::function<void(QvSeasonReward)>& unlock, const TextLookup& lookup);
+
+// The season's end, whichever season: the four by their rules above (their completion bits
+// kept in the seasons' flags, their rewards the library's entries), the cars' by its own list,
+// the first of its unlocks still locked. The text appended; empty when nothing was unlocked.
+// Without a library nothing is unlocked, and only the completion is kept.
+std::string seasonEndUnlocks(QvSeasons& seasons, QvChampionship& ended, QvAssetLibrary* library,
+                             const TextLookup& lookup);
 
 } // namespace game

@@ -263,6 +263,15 @@ void QvWorldPauseRace::restartActivity() {
     if (onRestart) onRestart();
 }
 
+void QvWorldPauseRace::resetChampionshipWeek() {
+    QvChampionship* given = std::exchange(season, nullptr);
+    if (!given || !given->dropCollectedWeek()) return;
+    weekBooked = false;
+    platform::trace(platform::TraceLevel::Info, "UI", "the season's week %d given up: it is raced again",
+                    given->week);
+    if (onWeekGivenUp) onWeekGivenUp(*given);
+}
+
 void QvWorldPauseRace::leaveRace() {
     if (game_) game_->quitRace();
 }

@@ -33,6 +33,8 @@ public:
     void clearMenuInputReasons() override {}
     void restartActivity() override;
     void leaveRace() override;
+    // A failed week given up: the race is no longer the season's, its race again is the week's.
+    void resetChampionshipWeek() override;
     void setAfterRacePage(const std::string& page) override;
     bool hostsNetworkGame() const override;
     int activityType(int localPlayer) const override;
@@ -69,6 +71,8 @@ public:
     std::string afterRacePage;
     // Told once the race starts again from the grid.
     std::function<void()> onRestart;
+    // Told when the week was given up, with its season.
+    std::function<void(QvChampionship&)> onWeekGivenUp;
 
 private:
     QvWorld& world_;

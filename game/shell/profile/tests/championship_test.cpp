@@ -249,6 +249,38 @@ TEST(Championship, AWeekCollectedStaysOnItsWeekUntilClosedAndIsBookedOnce) {
     EXPECT_EQ(other.week, 1);
 }
 
+TEST(Championship, AFailedWeekGivenUpLeavesTheSeasonAsBeforeAndIsRacedAgain) {
+    // Every week of the season, the first and the last among them.
+    for (const int week : {1, 2, 9, QvChampionship::Weeks}) {
+        SCOPED_TRACE(week);
+        QvSeasons seasons;
+        QvChampionship& car = seasons.nationalCar;
+        EXPECT_FALSE(car.dropCollectedWeek()) << "nothing collected";
+        car.startSeason();
+        for (int w = 1; w < week; ++w)
+            ASSERT_TRUE(car.bookWeekRace(w % QvChampionship::Seats));
+        ASSERT_TRUE(car.collectWeekRace(5, {}));
+        ASSERT_TRUE(car.dropCollectedWeek());
+        EXPECT_FALSE(car.dropCollectedWeek()) << "given up once";
+        EXPECT_FALSE(car.weekCollected());
+        EXPECT_FALSE(car.closeRacedWeek()) << "a week given up is not booked";
+        EXPECT_EQ(car.week, week);
+        // The points are the weeks booked before it alone; none before the first.
+        for (int i = 0; i < car.riderCount(); ++i) {
+            int booked = 0;
+            for (int w = 0; w < week - 1; ++w)
+                booked += car.rider(i).rounds[std::size_t(w)].roundPoints;
+            EXPECT_EQ(car.rider(i).totalPoints, week == 1 ? -1 : booked) << i;
+            EXPECT_EQ(car.rider(i).rounds[std::size_t(week - 1)].roundPoints, 0) << i;
+        }
+        // Raced again, won: the week is the win's.
+        ASSERT_TRUE(car.collectWeekRace(0, {}));
+        EXPECT_EQ(car.player()->rounds[std::size_t(week - 1)].moto2Points, QvChampionship::PointsTable[0]);
+        ASSERT_TRUE(car.closeRacedWeek());
+        EXPECT_EQ(car.week, week + 1);
+    }
+}
+
 TEST(Championship, SeasonTracksAndTheCarVehicleAreChecked) {
     struct Case {
         const char* carSection;
@@ -266,6 +298,12 @@ TEST(Championship, SeasonTracksAndTheCarVehicleAreChecked) {
         {"[Car National]\ntrack=a\ntrack=a\ntrack=a\ntrack=a\ntrack=a\ntrack=a\ntrack=a\ntrack=a\n"
          "track=a\ntrack=a\ntrack=a\ntrack=a\ntrack=a\ntrack=a\ntrack=a\ntrack=a\ntrack=a\n",
          "more than 16 tracks"},
+        {"[Car National]\nunlock = \"SandRail Skin 1\"\n", nullptr},
+        {"[Car National]\nunlock = 0123456789012345678901234567890123456789012345678901234567\n",
+         "empty or longer than 57"},
+        {"[Car National]\nunlock=a\nunlock=a\nunlock=a\nunlock=a\nunlock=a\nunlock=a\nunlock=a\nunlock=a\n"
+         "unlock=a\n",
+         "more than 8 unlocks"},
     };
     for (const Case& c : cases) {
         engine::ParamFile file;
@@ -277,6 +315,9 @@ TEST(Championship, SeasonTracksAndTheCarVehicleAreChecked) {
             EXPECT_NE(error.find(c.fault), std::string::npos) << error;
         }
         EXPECT_LE(seasons.nationalCar.tracks().size(), 16u);
+        EXPECT_LE(seasons.nationalCar.unlocks().size(), 8u);
+        for (const std::string& name : seasons.nationalCar.unlocks())
+            EXPECT_LT(name.size(), std::size_t(QvAssetEntry::NameCapacity));
         EXPECT_GE(seasons.nationalCar.vehicleType, 2);
         EXPECT_LE(seasons.nationalCar.vehicleType, 8);
     }

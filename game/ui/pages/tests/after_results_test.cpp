@@ -1,7 +1,9 @@
 // The pages after a results page in a championship or a challenge, in the race's own
 // interface: the challenge's results lead on to the reward or the next week, or ask as the
-// race's results do; the failed week runs the race again or asks before leaving.
+// race's results do; the failed week runs the race again or asks before leaving; a season's
+// week leads on to the next week, the failed week or the season's final standings.
 #include "game/ui/pages/qv_pages_after_results.h"
+#include "game/ui/pages/qv_pages_results_page.h"
 
 #include "engine/core/data/localization.h"
 #include "engine/core/data/param_file.h"
@@ -48,9 +50,6 @@ public:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(test::loadRaceInterface(files, ui));
         ui.setRace(&race);
-        engine::ParamFile pages;
-        pages.loadText("[Champ Failed]\nlayer = \"PauseMain, PauseMain\"\nMainLayer = PauseMain\n");
-        ui.loadPages(pages);
     }
     void TearDown() override { QvPageRaceResults::setResultsActivity(nullptr); }
     std::string top() const {
@@ -129,6 +128,8 @@ TEST_F(AfterResults, TheFailedWeekRunsTheRaceAgainOrAsksBeforeLeaving) {
               texts->getText("STR_CHAMP_PAGE_FAILED_TITLE"));
     page->chooseNextPage();
     EXPECT_EQ(page->nextPage, "Track Name");
+    page->onStartButton(nullptr);
+    EXPECT_EQ(top(), QvChampFailed::PageName) << "start resumes nothing";
 
     // Quit, then No: the page stays, nothing left.
     page->runLine("Quit");
@@ -146,11 +147,12 @@ TEST_F(AfterResults, TheFailedWeekRunsTheRaceAgainOrAsksBeforeLeaving) {
     ui.tick(1.0f / 30);
     EXPECT_EQ(race.leaves, 1);
     EXPECT_TRUE(race.worldPaused);
+    EXPECT_EQ(race.weekResets, 1) << "the failed week left is given up, not booked";
     // Restart: the week's results go, the page goes, the race runs again from the grid.
     page->runLine("Restart");
     ui.tick(1.0f / 30);
     EXPECT_EQ(race.restarts, 1);
-    EXPECT_EQ(race.weekResets, 1);
+    EXPECT_EQ(race.weekResets, 2);
     EXPECT_FALSE(race.worldPaused);
     EXPECT_NE(top(), QvChampFailed::PageName);
 }
@@ -215,7 +217,7 @@ TEST_F(AfterResults, TheRewardIsToldThenUnlockedAndTheWayOnFollowsTheChampionshi
 // moto simulated): the moto's points, the week's totals by points with the player among them,
 // then the player's week, whose accept hands the week to the menus; without them the page
 // that follows is the one its place and week lead to. The week stays the week raced throughout.
-TEST_F(AfterResults, ASeasonsWeekShowsItsMotoItsTotalsAndThePlayersWeekThenHandsItOn) {
+TEST_F(AfterResults, ASeasonsWeekShowsItsMotoItsTotalsAndThePlayersWeekThenLeadsOnByItsOutcome) {
     engine::Localization* texts = ui.findTextTable("INGAME");
     ASSERT_NE(texts, nullptr);
     const auto say = [&](const std::string& id) { return std::string(texts->getText(id.c_str())); };
@@ -245,7 +247,11 @@ TEST_F(AfterResults, ASeasonsWeekShowsItsMotoItsTotalsAndThePlayersWeekThenHands
         car.startSeason();
         for (int w = 1; w < c.week; ++w)
             ASSERT_TRUE(car.bookWeekRace(w % QvChampionship::Seats));
-        ASSERT_TRUE(car.collectWeekRace(c.place, {}));
+        // The race's own times by place.
+        std::vector<float> times;
+        for (int p = 0; p < QvChampionship::Seats; ++p)
+            times.push_back(200.25f + 3.0f * float(p));
+        ASSERT_TRUE(car.collectWeekRace(c.place, times));
         QvChampionship::setCurrentChampionship(&car);
         race.stage = car.phase;
         // The race's six by place, each the season's rider of that place in the moto raced.
@@ -313,6 +319,25 @@ TEST_F(AfterResults, ASeasonsWeekShowsItsMotoItsTotalsAndThePlayersWeekThenHands
         for (int i = 0; i < lines->linesUsed(); ++i)
             shown += std::string(lines->lineAt(i).text()) + "\n";
         EXPECT_EQ(shown.find(say("STR_PLAYER_RESULTS_YOU_PLACED")), 0u) << shown;
+        // The winning times are the week's: the first moto's winner's (simulated) and the
+        // race's first, never the week before's record nor "did not start".
+        const TextLookup lookup = [&say](const char* id) { return say(id); };
+        float moto1 = -1.0f;
+        for (int k = 0; k < car.riderCount(); ++k)
+            if (const QvChampionshipRound& rr = car.rider(k).rounds[std::size_t(c.week - 1)];
+                car.rider(k).participantId >= 0 && rr.moto1Position == 0)
+                moto1 = rr.heatTime;
+        ASSERT_GT(moto1, 3.0f) << "the first moto's winner has a time of its race";
+        EXPECT_NEAR(moto1, times[2], 8.0f) << "the simulated moto at the pace of the race ridden";
+        char first[32], second[32];
+        formatRoundTime(first, sizeof first, moto1, lookup);
+        formatRoundTime(second, sizeof second, times[0], lookup);
+        const std::string& text = week->week.text;
+        EXPECT_NE(
+            text.find(say("STR_PLAYER_RESULTS_NAT_TIME") + " " + first + " " + say("STR_AND") + " " + second),
+            std::string::npos)
+            << text;
+        EXPECT_EQ(text.find(say("STR_DNS")), std::string::npos) << text;
         EXPECT_NE(shown.find(say("STR_PLAYER_RESULTS_STUNT_POINTS")), std::string::npos) << shown;
         // The week's place is the player's line of the totals: fourth advances but in the last
         // week, fifth and sixth fail.
@@ -329,14 +354,76 @@ TEST_F(AfterResults, ASeasonsWeekShowsItsMotoItsTotalsAndThePlayersWeekThenHands
                                   : c.week == QvChampionship::Weeks ? "Final Champ Week"
                                                                     : "Champ Next Week");
 
-        // Where the menus race the next week, accept gives the week to them, and no page follows.
-        int handed = 0;
-        week->weekDone = [&handed] { ++handed; };
+        // Accept leads there: no week ends on the player's week alone.
+        const std::string next = week->nextPage;
         week->onAccept(nullptr);
-        ui.tick(1.0f / 30);
-        EXPECT_EQ(handed, 1);
-        EXPECT_EQ(top(), QvPlayerResultsChamp::PageName);
-        week->weekDone = nullptr;
+        for (int i = 0; i < 10; ++i)
+            ui.tick(1.0f / 30);
+        ASSERT_EQ(top(), next);
+        if (failed) {
+            EXPECT_EQ(say("STR_DYN_PAGE_TITLE"), say("STR_CHAMP_PAGE_FAILED_TITLE"));
+            EXPECT_EQ(car.week, c.week) << "the failed week is still to race";
+        } else if (c.week == QvChampionship::Weeks) {
+            // The last week closed once, the season's final standings, and its end handed on.
+            EXPECT_EQ(car.week, QvChampionship::Weeks + 1);
+            EXPECT_FALSE(car.weekCollected());
+            EXPECT_EQ(line(1, "NAME").empty(), false) << "the standings' first line";
+            auto* last = dynamic_cast<QvPageChampFinalResults*>(ui.getTopPage(0));
+            ASSERT_NE(last, nullptr);
+            int ended = 0;
+            last->seasonDone = [&ended] { ++ended; };
+            last->onBack(nullptr);
+            last->onAccept(nullptr);
+            EXPECT_EQ(ended, 1);
+            EXPECT_EQ(car.week, QvChampionship::Weeks + 1);
+        } else {
+            // The week's lines, each asked again with "No" lit first; "No" goes back.
+            EXPECT_EQ(say("STR_DYN_PAGE_TITLE"), say("STR_CHAMP_NEXT_WEEK_TITLE"));
+            auto* lines = dynamic_cast<QvChampNextWeek*>(ui.getTopPage(0));
+            ASSERT_NE(lines, nullptr);
+            auto* confirm =
+                dynamic_cast<QvChampNextWeekConfirm*>(ui.findPage(QvChampNextWeekConfirm::PageName));
+            ASSERT_NE(confirm, nullptr);
+            std::vector<bool> handed;
+            confirm->weekDone = [&handed](bool quit) { handed.push_back(quit); };
+            // Start resumes nothing: the race behind the pages is over.
+            lines->onStartButton(nullptr);
+            EXPECT_TRUE(race.worldPaused);
+            for (const char* chosen : {"Advance", "Quit"}) {
+                SCOPED_TRACE(chosen);
+                lines->menuList()->selectByName(chosen);
+                ASSERT_EQ(lines->getSelectedItemName(), chosen);
+                lines->onAccept(nullptr);
+                for (int i = 0; i < 10; ++i)
+                    ui.tick(1.0f / 30);
+                ASSERT_EQ(top(), QvChampNextWeekConfirm::PageName);
+                const auto* description = dynamic_cast<const engine::UITextComponent*>(
+                    ui.findLayer("ChampNextWeekConfirm")->findComponent("Description"));
+                ASSERT_NE(description, nullptr);
+                const bool quit = std::string(chosen) == "Quit";
+                EXPECT_EQ(std::string(description->line().text()),
+                          say(quit ? "STR_QUIT_QUESTION_CHAMP" : "STR_CONFIRM_NEXT_WEEK"));
+                EXPECT_EQ(confirm->getSelectedIndex(), 1);
+                confirm->onAccept(nullptr);
+                for (int i = 0; i < 10; ++i)
+                    ui.tick(1.0f / 30);
+                EXPECT_EQ(top(), QvChampNextWeek::PageName) << "no is back";
+                EXPECT_TRUE(handed.empty());
+                lines->onAccept(nullptr);
+                for (int i = 0; i < 10; ++i)
+                    ui.tick(1.0f / 30);
+                confirm->menuList()->setSelectedIndex(0);
+                confirm->onAccept(nullptr);
+                ASSERT_EQ(handed.size(), 1u);
+                EXPECT_EQ(handed[0], quit);
+                handed.clear();
+                confirm->inputEnabled = 1;
+                ui.popPage(0, 0, nullptr);
+                ui.tick(1.0f / 30);
+            }
+            EXPECT_EQ(car.week, c.week) << "the pages leave the week to the game";
+            confirm->weekDone = nullptr;
+        }
         ui.finishedActivity = nullptr;
         QvChampionship::setCurrentChampionship(nullptr);
     }

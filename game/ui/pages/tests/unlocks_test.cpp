@@ -2,6 +2,11 @@
 // three won challenges, a championship track's events, and the season-end rewards by tier.
 #include "game/ui/pages/qv_pages_unlocks.h"
 
+#include "engine/core/data/data_access.h"
+#include "engine/core/data/param_file.h"
+#include "engine/core/tests/data_test_support.h"
+#include "game/shell/profile/qv_options.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -171,6 +176,78 @@ TEST(Unlocks, SeasonEndRewardsByTierFromTheTextTables) {
     EXPECT_FALSE(tracks[0].locked);
     EXPECT_FALSE(tracks[1].activities[0].locked) << "supermoto opens on every track";
     EXPECT_EQ(appendSeasonUnlocks(seasons, 9, &tracks, unlock, lookup), "");
+}
+
+// Our content's five seasons, each ended in turn on the built content's catalogue: the cars'
+// unlocks its machines one season end at a time, the four theirs by tier.
+TEST(Unlocks, EachSeasonOfOurContentEndsUnlockingWhatItsRulesGiveAndSaysSo) {
+    engine::test::FileSystemFixture files;
+    ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/Common.pak"), 0)
+        << "build the content first";
+    QvSettings settings;
+    QvAssetLibrary library{&settings};
+    library.load(false);
+    QvSeasons seasons;
+    engine::ParamFile file;
+    engine::DataAccess* data = engine::DataAccess::current();
+    ASSERT_NE(data, nullptr);
+    data->mount("Settings.res");
+    ASSERT_TRUE(file.load("UI\\Championships.dat"));
+    data->unmount("Settings.res", false);
+    std::string error;
+    ASSERT_TRUE(readChampionships(file, seasons, &error)) << error;
+    const TextLookup lookup = [](const char* id) { return std::string(id); };
+    const auto locked = [&library](const char* name) {
+        const QvAssetEntry* e = library.findEntry(name);
+        return e && e->isLocked();
+    };
+
+    // The cars': the monster truck, then the sand rail, then nothing is left to say.
+    ASSERT_TRUE(locked("MonsterTruck Skin 1"));
+    ASSERT_TRUE(locked("SandRail Skin 1"));
+    ASSERT_TRUE(locked("SuperMoto"));
+    QvChampionship& car = seasons.nationalCar;
+    EXPECT_EQ(seasonEndUnlocks(seasons, car, &library, lookup), "\nSTR_YOU_UNLOCKED\nMonster Truck\n");
+    EXPECT_FALSE(locked("MonsterTruck Skin 1"));
+    EXPECT_TRUE(locked("SandRail Skin 1"));
+    EXPECT_EQ(car.flags & 7, 1) << "finished at its tier";
+    car.difficulty = 2;
+    EXPECT_EQ(seasonEndUnlocks(seasons, car, &library, lookup), "\nSTR_YOU_UNLOCKED\nSand Rail\n");
+    EXPECT_FALSE(locked("SandRail Skin 1"));
+    EXPECT_EQ(car.flags & 7, 7);
+    EXPECT_EQ(seasonEndUnlocks(seasons, car, &library, lookup), "");
+    EXPECT_EQ(seasonEndUnlocks(seasons, car, nullptr, lookup), "") << "no library, nothing unlocked";
+
+    // The four: nothing at tier 0, the harder championship at tier 1, each its own vehicle's.
+    struct Case {
+        QvChampionship* season;
+        int tier;
+        const char* entry; // unlocked, or null
+        const char* says;
+    } cases[] = {
+        {&seasons.nationalMx, 0, nullptr, ""},
+        {&seasons.supercrossAtv, 0, nullptr, ""},
+        {&seasons.nationalMx, 1, "QV Champ Pro", "STR_UNLOCKED_QV_PRO_CHAMPS"},
+        {&seasons.supercrossMx, 1, "QV Pro Physics", "STR_UNLOCKED_QV_PRO_PHYSICS"},
+        {&seasons.nationalAtv, 1, "SuperMoto", "STR_UNLOCKED_SUPERMOTO_EVENT"},
+        {&seasons.supercrossAtv, 1, "ATV Champ Pro", "STR_UNLOCKED_ATV_PRO_CHAMPS"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.season->type << " tier " << c.tier << " " << c.says);
+        c.season->difficulty = c.tier;
+        const std::string text = seasonEndUnlocks(seasons, *c.season, &library, lookup);
+        if (c.tier == 0) {
+            EXPECT_EQ(text, "");
+        } else {
+            EXPECT_EQ(text.rfind("\nSTR_YOU_UNLOCKED\n", 0), 0u) << text;
+            EXPECT_NE(text.find(c.says), std::string::npos) << text;
+        }
+        EXPECT_NE(c.season->flags & 1, 0) << "completed";
+        if (c.entry) {
+            EXPECT_FALSE(locked(c.entry)) << c.entry;
+        }
+    }
+    EXPECT_FALSE(locked("SuperMoto")) << "a bike's and an ATV's season done at tier 1 open supermoto";
 }
 
 } // namespace

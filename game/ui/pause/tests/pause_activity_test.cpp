@@ -238,6 +238,25 @@ TEST(WorldPauseRace, ASeasonsWeekIsTheChampionshipsAndItsBookedRaceIsNotRunAgain
     race.restartActivity();
     EXPECT_EQ(restarts, 0) << "the booked week's race is not run again";
     EXPECT_EQ(world.racesFinished(), 0) << "the world is not started again";
+
+    // A failed week given up: the race is no longer the season's, and runs again as its week.
+    QvChampionship& car = seasons.nationalCar;
+    QvChampionship* givenUp = nullptr;
+    race.onWeekGivenUp = [&givenUp](QvChampionship& s) { givenUp = &s; };
+    race.season = &car;
+    race.resetChampionshipWeek();
+    EXPECT_EQ(givenUp, nullptr) << "nothing collected, nothing given up";
+    EXPECT_TRUE(race.weekBooked);
+    ASSERT_TRUE(car.collectWeekRace(5, {}));
+    race.season = &car;
+    race.resetChampionshipWeek();
+    EXPECT_EQ(givenUp, &car);
+    EXPECT_FALSE(race.championshipCurrent());
+    EXPECT_FALSE(race.weekBooked);
+    EXPECT_FALSE(car.weekCollected());
+    EXPECT_EQ(car.week, 1);
+    race.restartActivity();
+    EXPECT_EQ(restarts, 1) << "the week's race again from the grid";
 }
 
 } // namespace
