@@ -94,11 +94,11 @@ endfunction()
 # The tests under X. Each runs on an X server of its own (scripts/with-x-server: each server
 # takes its display number's lock, so that servers started together never share one) and its
 # game on folders of its own (xvfb_game.Game and the tests' scripts give it XDG folders in a
-# temporary folder) with no fixed port or name of this machine: so they run two at a time
-# beside the rest, and ctest starts the longest first by their COST (seconds the test takes,
-# as ctest measured it on a plain build). A new test under X is declared with kestrun_x_test
-# and gives its COST and TIMEOUT; it takes two processors (the game and the script that
-# captures its screen) and one of the two lanes.
+# temporary folder) with no fixed port or name of this machine: so they run in lanes beside
+# the rest, and ctest starts the longest first by their COST (seconds the test takes, as
+# ctest measured it on a plain build). A new test under X is declared with kestrun_x_test and
+# gives its COST and TIMEOUT; it takes two processors (the game and the script that captures
+# its screen) and one of the lanes.
 find_program(KESTRUN_XVFB Xvfb)
 find_program(KESTRUN_XAUTH xauth)
 if(KESTRUN_XVFB AND KESTRUN_XAUTH)
@@ -106,14 +106,20 @@ if(KESTRUN_XVFB AND KESTRUN_XAUTH)
   set(KESTRUN_WITH_X bash ${KESTRUN_WITH_X_SCRIPT})
 endif()
 
+# How many games run under X at once: each lane takes one test at a time. More starve each
+# other of frames on a loaded machine and miss their waits.
+set(KESTRUN_X_LANES 2 CACHE STRING "Tests under X that run at once")
+
 # kestrun_x_test(<name> COST <seconds> TIMEOUT <seconds> [SCREEN <width>x<height>] [OWN_SERVER]
-#                [ENVIRONMENT <variable>=<value>...] COMMAND <command>...)
+#                [WALK] [ENVIRONMENT <variable>=<value>...] COMMAND <command>...)
 # The command on an X server of its own with a screen of SCREEN (1024x768 unless told), the
 # window through SDL's X11 driver and the sound to OpenAL's null output. OWN_SERVER: the
-# command starts its server itself, through the ${KESTRUN_WITH_X_SCRIPT} it is given. Nothing
-# without an X server to start.
+# command starts its server itself, through the ${KESTRUN_WITH_X_SCRIPT} it is given. WALK: a
+# long walk through pages that shorter tests also show, labelled x_walk so that the sanitizer
+# build, which runs every page through those, can leave it out. Nothing without an X server to
+# start.
 function(kestrun_x_test name)
-  cmake_parse_arguments(ARG "OWN_SERVER" "COST;TIMEOUT;SCREEN" "ENVIRONMENT;COMMAND" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_SERVER;WALK" "COST;TIMEOUT;SCREEN" "ENVIRONMENT;COMMAND" ${ARGN})
   if(NOT KESTRUN_WITH_X)
     return()
   endif()
@@ -129,16 +135,57 @@ function(kestrun_x_test name)
     set(command ${KESTRUN_WITH_X} -s "-screen 0 ${ARG_SCREEN}x24" ${ARG_COMMAND})
   endif()
   add_test(NAME ${name} COMMAND ${command})
-  # Two lanes, the tests dealt to them in turn: at most two games under X at once, for more
-  # starve each other of frames on a loaded machine and miss their waits.
-  get_property(dealt GLOBAL PROPERTY KESTRUN_X_TESTS_DEALT)
-  if(NOT dealt)
-    set(dealt 0)
-  endif()
-  math(EXPR lane "${dealt} % 2")
-  math(EXPR dealt "${dealt} + 1")
-  set_property(GLOBAL PROPERTY KESTRUN_X_TESTS_DEALT ${dealt})
   set(environment SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null ${ARG_ENVIRONMENT})
+  set(labels x)
+  if(ARG_WALK)
+    list(APPEND labels x_walk)
+  endif()
   set_tests_properties(${name} PROPERTIES COST ${ARG_COST} TIMEOUT ${ARG_TIMEOUT} PROCESSORS 2
-    RESOURCE_LOCK kestrun_x_lane_${lane} ENVIRONMENT "${environment}")
+    LABELS "${labels}" ENVIRONMENT "${environment}")
+  # The lanes are dealt once the directory has declared all its tests.
+  get_property(pending DIRECTORY PROPERTY KESTRUN_X_TESTS_PENDING)
+  if(NOT pending)
+    cmake_language(DEFER CALL kestrun_deal_x_lanes)
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY KESTRUN_X_TESTS_PENDING "${ARG_COST}:${name}")
+endfunction()
+
+# The directory's tests under X dealt to the lanes longest first, each to the lane with the
+# fewest seconds so far: dealt in turn, one lane ran a minute longer than the other, and the
+# longer lane is what the whole run waits for.
+function(kestrun_deal_x_lanes)
+  get_property(pending DIRECTORY PROPERTY KESTRUN_X_TESTS_PENDING)
+  set_property(DIRECTORY PROPERTY KESTRUN_X_TESTS_PENDING "")
+  set(keyed "")
+  foreach(entry IN LISTS pending)
+    string(REPLACE ":" ";" parts "${entry}")
+    list(GET parts 0 cost)
+    list(GET parts 1 name)
+    # Zero-padded so that the text sort is the numeric one.
+    math(EXPR padded "1000000 + ${cost}")
+    list(APPEND keyed "${padded}:${name}")
+  endforeach()
+  list(SORT keyed ORDER DESCENDING)
+  math(EXPR last "${KESTRUN_X_LANES} - 1")
+  foreach(entry IN LISTS keyed)
+    string(REPLACE ":" ";" parts "${entry}")
+    list(GET parts 0 padded)
+    list(GET parts 1 name)
+    math(EXPR cost "${padded} - 1000000")
+    set(best 0)
+    set(best_load -1)
+    foreach(lane RANGE ${last})
+      get_property(load GLOBAL PROPERTY KESTRUN_X_LANE_${lane}_SECONDS)
+      if(NOT load)
+        set(load 0)
+      endif()
+      if(best_load LESS 0 OR load LESS best_load)
+        set(best ${lane})
+        set(best_load ${load})
+      endif()
+    endforeach()
+    math(EXPR best_load "${best_load} + ${cost}")
+    set_property(GLOBAL PROPERTY KESTRUN_X_LANE_${best}_SECONDS ${best_load})
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK kestrun_x_lane_${best})
+  endforeach()
 endfunction()

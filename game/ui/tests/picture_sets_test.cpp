@@ -73,92 +73,85 @@ TEST(PictureSets, ASetGivesItsBundlesTexturesToTheTilesUpToTheFirstMissing) {
     EXPECT_FALSE(loadPictureSet("bkg_qv_09", tiles)) << "no such set";
 }
 
-// The preview's pictures are read from the track's own bundle "prev_<track>.res", as the
-// content build makes it: each track shows its own picture, and a track whose bundle is
-// missing, or holds another track's pictures, shows none rather than the track before.
-TEST(PictureSets, ATrackPreviewTakesItsPicturesFromTheTracksOwnBundle) {
+// A track preview layer over previews of the test's own: each track's bundle holds as many
+// pictures as it is given; the layer reads them through the game's set loader.
+class TrackPreview : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui.init(1);
+        saved = qvPictureSetLoader();
+        qvPictureSetLoader() = loadPictureSet;
+    }
+    void TearDown() override { qvPictureSetLoader() = saved; }
+
+    // The bundle "prev_<track>.res" holding <pictures>' first count pictures.
+    void addPreview(const std::string& track, const std::string& pictures, int count) {
+        engine::BundleWriter bundle;
+        for (int i = 1; i <= count; ++i)
+            bundle.add(numbered(pictures, i), tga());
+        pak.add("data\\UI\\Res\\prev_" + track + ".res", bundle.build({}));
+    }
+    // The previews added so far mounted, and the layer with its picture loaded.
+    void load() {
+        files.addPak(pak, "previews.pak");
+        std::string text;
+        ASSERT_TRUE(engine::writeUIFile(
+            {{"Root", {{"Type", "UIContainer"}, {"component", "Track Preview"}}},
+             {"Track Preview", {{"Type", "UIBltComponent"}, {"Width", "64"}, {"Height", "48"}}}},
+            text));
+        engine::ParamFile cfg;
+        cfg.loadText(text);
+        preview.load("QvTrackPreview", cfg);
+        picture = dynamic_cast<engine::UIBltComponent*>(preview.findComponent("Track Preview"));
+        ASSERT_NE(picture, nullptr);
+    }
+    static std::string numbered(const std::string& pictures, int n) {
+        return "UI\\Tex\\" + pictures + "_preview_0" + std::to_string(n) + ".tga";
+    }
+    // The texture's name the picture shows, "none" or "another" (not a texture map).
+    std::string shown() const {
+        const auto* texture = dynamic_cast<const engine::TextureMap*>(picture->texture());
+        return texture ? texture->name : std::string(picture->texture() ? "another" : "none");
+    }
+
     engine::test::TestTextureScope textures;
     engine::test::FileSystemFixture files;
     QvUIManager ui;
-    ui.init(1);
-    const auto set = [](const std::string& pictures) {
-        engine::BundleWriter bundle;
-        for (int i = 1; i <= 5; ++i)
-            bundle.add("UI\\Tex\\" + pictures + "_preview_0" + std::to_string(i) + ".tga", tga());
-        return bundle.build({});
-    };
     engine::PakWriter pak;
-    pak.add("data\\UI\\Res\\prev_Valley.res", set("Valley"));
-    pak.add("data\\UI\\Res\\prev_Arena.res", set("Arena"));
-    pak.add("data\\UI\\Res\\prev_Mesa.res", set("Valley"));
-    files.addPak(pak, "previews.pak");
-    std::string text;
-    ASSERT_TRUE(engine::writeUIFile(
-        {{"Root", {{"Type", "UIContainer"}, {"component", "Track Preview"}}},
-         {"Track Preview", {{"Type", "UIBltComponent"}, {"Width", "64"}, {"Height", "48"}}}},
-        text));
-    engine::ParamFile cfg;
-    cfg.loadText(text);
     QvTrackPreviewLayer preview;
-    preview.load("QvTrackPreview", cfg);
-    auto* picture = dynamic_cast<engine::UIBltComponent*>(preview.findComponent("Track Preview"));
-    ASSERT_NE(picture, nullptr);
-    const QvPictureSetLoader saved = qvPictureSetLoader();
-    qvPictureSetLoader() = loadPictureSet;
+    engine::UIBltComponent* picture = nullptr;
+    QvPictureSetLoader saved;
+};
+
+// The preview's pictures are read from the track's own bundle "prev_<track>.res", as the
+// content build makes it: each track shows its own picture, and a track whose bundle is
+// missing, or holds another track's pictures, shows none rather than the track before.
+TEST_F(TrackPreview, ATrackPreviewTakesItsPicturesFromTheTracksOwnBundle) {
+    addPreview("Valley", "Valley", 5);
+    addPreview("Arena", "Arena", 5);
+    addPreview("Mesa", "Valley", 5);
+    ASSERT_NO_FATAL_FAILURE(load());
     const auto choose = [&](const char* track) {
         EXPECT_TRUE(preview.loadPreview(track)) << track;
         for (int i = 0; i < 3; ++i)
             preview.update(0.3f);
-        const auto* shown = dynamic_cast<const engine::TextureMap*>(picture->texture());
-        return shown ? shown->name : std::string(picture->texture() ? "another" : "none");
+        return shown();
     };
-    EXPECT_EQ(choose("Valley"), "UI\\Tex\\Valley_preview_01.tga");
-    EXPECT_EQ(choose("Arena"), "UI\\Tex\\Arena_preview_01.tga");
+    EXPECT_EQ(choose("Valley"), numbered("Valley", 1));
+    EXPECT_EQ(choose("Arena"), numbered("Arena", 1));
     for (const char* without : {"Mesa", "Nowhere"})
         EXPECT_EQ(choose(without), "none") << without;
-    EXPECT_EQ(choose("Valley"), "UI\\Tex\\Valley_preview_01.tga");
-    qvPictureSetLoader() = saved;
+    EXPECT_EQ(choose("Valley"), numbered("Valley", 1));
 }
 
 // While its page is up the preview shows the track's pictures in turn, each for its time on
 // the game's clock (however that time comes in frames), from the first again after a swap and
 // on each showing; a track with fewer pictures turns through those it has, one without any
 // shows none; clocks that are no time move nothing; a hidden preview stands still.
-TEST(PictureSets, TheTrackPreviewShowsItsPicturesInTurnOnTheGamesClock) {
-    engine::test::TestTextureScope textures;
-    engine::test::FileSystemFixture files;
-    QvUIManager ui;
-    ui.init(1);
-    const auto set = [](const std::string& pictures, int count) {
-        engine::BundleWriter bundle;
-        for (int i = 1; i <= count; ++i)
-            bundle.add("UI\\Tex\\" + pictures + "_preview_0" + std::to_string(i) + ".tga", tga());
-        return bundle.build({});
-    };
-    engine::PakWriter pak;
-    pak.add("data\\UI\\Res\\prev_Valley.res", set("Valley", 5));
-    pak.add("data\\UI\\Res\\prev_Dune.res", set("Dune", 3));
-    files.addPak(pak, "previews.pak");
-    std::string text;
-    ASSERT_TRUE(engine::writeUIFile(
-        {{"Root", {{"Type", "UIContainer"}, {"component", "Track Preview"}}},
-         {"Track Preview", {{"Type", "UIBltComponent"}, {"Width", "64"}, {"Height", "48"}}}},
-        text));
-    engine::ParamFile cfg;
-    cfg.loadText(text);
-    QvTrackPreviewLayer preview;
-    preview.load("QvTrackPreview", cfg);
-    auto* picture = dynamic_cast<engine::UIBltComponent*>(preview.findComponent("Track Preview"));
-    ASSERT_NE(picture, nullptr);
-    const QvPictureSetLoader saved = qvPictureSetLoader();
-    qvPictureSetLoader() = loadPictureSet;
-    const auto shown = [&] {
-        const auto* texture = dynamic_cast<const engine::TextureMap*>(picture->texture());
-        return texture ? texture->name : std::string(picture->texture() ? "another" : "none");
-    };
-    const auto numbered = [](const char* track, int n) {
-        return std::string("UI\\Tex\\") + track + "_preview_0" + std::to_string(n) + ".tga";
-    };
+TEST_F(TrackPreview, TheTrackPreviewShowsItsPicturesInTurnOnTheGamesClock) {
+    addPreview("Valley", "Valley", 5);
+    addPreview("Dune", "Dune", 3);
+    ASSERT_NO_FATAL_FAILURE(load());
     const auto choose = [&](const char* track) {
         ASSERT_TRUE(preview.loadPreview(track)) << track;
         // Up to the swap, and not a frame beyond it.
@@ -214,7 +207,6 @@ TEST(PictureSets, TheTrackPreviewShowsItsPicturesInTurnOnTheGamesClock) {
         EXPECT_EQ(shown(), "none");
         preview.update(t);
     }
-    qvPictureSetLoader() = saved;
 }
 
 // The previews the content build drew of our tracks: five pictures a track, each a picture of
