@@ -452,13 +452,13 @@ finally:
 
 # A ghost race pauses on a page of its own: its lines with a restart without the ghost, which
 # asks first and then clears the ghost before the race goes again from the grid.
-# The computer drives it, its clock in steps of twenty to a frame: a lap becomes the ghost in
+# The computer drives it, its clock in steps of ten to a frame: a lap becomes the ghost in
 # seconds. Save asks for the name on the keyboard (keys, the mouse, the pad and typing), the
 # name is saved, Load lists it and races it from the grid, Delete takes it away again.
 game = Game(program, converter, keep and keep + '/ghost', pad=True,
             settings=['Settings\\Display\\Resolution=dword:2'],
             args=['Valley', '--activity', 'GhostRace', '--vehicle', 'buggy', '--laps', '40', '--ai-player',
-                  '--time-lapse', '20'])
+                  '--time-lapse', '5'])
 pauses = 0
 
 # The name keyboard as laid out: its panel, title and the name in the hot colour; its key rows
