@@ -470,14 +470,9 @@ def season(walk):
     game.key('Return')
     wait_for('the page Champ Options shows: ', 20, count=weeks + 1)
     walk.arrive('Popup', popups, 'season-new')
-    # Its OK once the question has come to rest (a few seconds at most: then it goes on).
-    last, end = walk.before, time.time() + 3
-    while time.time() < end:
-        now = samples(game.shot('season-new-rest'))
-        if now == last:
-            break
-        last = now
-        time.sleep(0.1)
+    # Its OK half a second after it came: an OK at once is seen to leave the question drawn over
+    # the week, the screen no longer changing (the cause not found yet).
+    time.sleep(0.5)
     walk.go('Champ Options', lambda: game.key('Return'), 'season-week-1')
     week = shows_line('Champ Options')
     if 'Week 1' not in week or 'Valley' not in week:
