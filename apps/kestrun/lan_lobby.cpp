@@ -3,6 +3,7 @@
 #include "game/shell/activities/qv_activity_networked.h"
 #include "game/shell/qv_game.h"
 #include "game/shell/world/qv_world.h"
+#include "game/ui/pages/qv_pages_network_attributes.h"
 #include "game/ui/pages/qv_pages_network_port.h"
 #include "game/ui/qv_lan_race.h"
 #include "game/vehicles/qv_vehicle.h"
@@ -307,7 +308,8 @@ bool LanGame::waitForLaunch(const LanCommand& command, game::QvGame& game, std::
         manager.setup.laps = game.race.laps;
         // The vehicles a game of the menus lets in when nobody narrowed them: the menus' game
         // list shows only games whose vehicles the player allows, and every bit set hid it.
-        manager.vehicleMask = game::QvNetPagePort::ResetVehicleMask;
+        manager.vehicleMask =
+            game::qvRaceableMask(game::QvNetPagePort::ResetVehicleMask, game::qvOfferedVehicles());
         if (!manager.startHosting()) {
             error = online ? "the online game cannot be hosted"
                            : "the LAN game cannot be hosted (is the discovery port free?)";

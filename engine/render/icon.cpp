@@ -7,6 +7,7 @@
 #include "engine/render/surface_geometry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -225,6 +226,17 @@ void writeQuad(IconGeometryDataItem& item, int first, float left, float top, flo
         item.setVertex(first + i, corners[i]);
 }
 
+// An ink edge within the cell and not before `from`; a non-finite one is the cell's edge.
+float inkFraction(float f, float from, float otherwise) {
+    if (!std::isfinite(f)) return std::max(otherwise, from);
+    return std::clamp(f, from, 1.0f);
+}
+
+// A point of the cell's span by a fraction; its ends exactly.
+float lerp(float from, float to, float f) {
+    return f == 0.0f ? from : f == 1.0f ? to : from + (to - from) * f;
+}
+
 } // namespace
 
 // --- Image icon ----------------------------------------------------------------------------
@@ -330,7 +342,13 @@ void DynamicTextIcon::buildGeometry() {
         if (i + 1 < length)
             spacing = font.glyph(chars[i + 1]).leftBearing + g.rightBearing + font.extraSpacing() +
                       font.kerning(chars[i], chars[i + 1]);
-        writeQuad(*geometryItem_, i * 6, px, top, px + g.width, top + g.height, g.u0, g.v0, g.u1, g.v1);
+        // Only the inked part of the cell, at the place and texels it has in the cell; a
+        // glyph without ink leaves a quad of no area.
+        const float l = inkFraction(g.inkLeft, 0.0f, 0.0f), r = inkFraction(g.inkRight, l, 1.0f);
+        const float t = inkFraction(g.inkTop, 0.0f, 0.0f), b = inkFraction(g.inkBottom, t, 1.0f);
+        writeQuad(*geometryItem_, i * 6, px + g.width * l, top + g.height * t, px + g.width * r,
+                  top + g.height * b, lerp(g.u0, g.u1, l), lerp(g.v0, g.v1, t), lerp(g.u0, g.u1, r),
+                  lerp(g.v0, g.v1, b));
         px += g.width + spacing;
     }
     geometryItem_->unlockVertices();

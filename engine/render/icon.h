@@ -98,6 +98,9 @@ public:
         float width = 0, height = 0;
         float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
         float leftBearing = 0, rightBearing = 0;
+        // The part of the cell that has ink, as fractions of it from its left and top: only
+        // that part is drawn (the rest would shade transparent pixels); empty draws nothing.
+        float inkLeft = 0, inkTop = 0, inkRight = 1, inkBottom = 1;
     };
     virtual ~TextIconFont() = default;
     // The material named after the font.

@@ -50,6 +50,26 @@ int roundToInt(float value) {
     return int(std::clamp(std::round(value), -1.0e9f, 1.0e9f));
 }
 
+// The glyph image locked for reading while it lives.
+class ReadLock {
+public:
+    explicit ReadLock(platform::Texture* t) : texture_(t) {
+        ok_ = platform::succeeded(t->lockRect(0, &rect_, nullptr, platform::lock::ReadOnly));
+    }
+    ~ReadLock() {
+        if (ok_) texture_->unlockRect(0);
+    }
+    ReadLock(const ReadLock&) = delete;
+    ReadLock& operator=(const ReadLock&) = delete;
+    bool ok() const { return ok_; }
+    const platform::LockedRect& rect() const { return rect_; }
+
+private:
+    platform::Texture* texture_;
+    platform::LockedRect rect_;
+    bool ok_ = false;
+};
+
 platform::Texture* glyphImageOfRow(int row) {
     RenderStringTables* tables = RenderStringTables::current();
     if (!tables || row < 0) return nullptr;
@@ -68,6 +88,7 @@ ScreenTextFont::~ScreenTextFont() {
 void ScreenTextFont::release() {
     for (auto& g : glyphs_)
         g.reset();
+    ink_.fill(GlyphInk{});
     spacing_ = 0;
     if (textureRow_ >= 0)
         if (RenderStringTables* tables = RenderStringTables::current())
@@ -85,6 +106,7 @@ void ScreenTextFont::adopt(CelFile& file) {
 int ScreenTextFont::loadImage(std::span<const std::uint8_t> bytes) {
     for (auto& g : glyphs_)
         g.reset();
+    ink_.fill(GlyphInk{});
     CelFile file;
     std::string error;
     const bool ok = readCelFile(bytes, file, &error);
@@ -121,6 +143,7 @@ int ScreenTextFont::load(const char* fileName, const char* textureName, int relo
                 textureRow_ = row;
             }
         }
+    if (textureRow_ >= 0) measureInk(glyphImageOfRow(textureRow_));
     return 1;
 }
 
@@ -132,6 +155,64 @@ const CelGlyph& ScreenTextFont::glyphFor(unsigned char code) const {
     if (const CelGlyph* g = glyphs_[code].get()) return *g;
     if (const CelGlyph* g = glyphs_[0].get()) return *g;
     return kEmptyGlyph;
+}
+
+const GlyphInk& ScreenTextFont::inkFor(unsigned char code) const {
+    static const GlyphInk whole{};
+    if (glyphs_[code]) return ink_[code];
+    if (glyphs_[0]) return ink_[0];
+    return whole;
+}
+
+void ScreenTextFont::measureInk(platform::Texture* glyphImage) {
+    ink_.fill(GlyphInk{});
+    // Only an image with alpha has transparent texels to leave out; a smaller level of a mip
+    // chain blends texels from further than half a texel away.
+    if (!glyphImage || glyphImage->format() != platform::Format::A8R8G8B8 || glyphImage->levelCount() > 1)
+        return;
+    const std::int64_t w = glyphImage->width(), h = glyphImage->height();
+    if (w < 1 || h < 1) return;
+    const ReadLock source(glyphImage);
+    if (!source.ok()) return;
+    const auto* bits = static_cast<const std::uint8_t*>(source.rect().bits);
+    const std::int64_t pitch = source.rect().pitch;
+    for (std::size_t code = 0; code < CelSlotCount; ++code) {
+        const CelGlyph* g = glyphs_[code].get();
+        // A flipped or empty cell is drawn whole, as it always was.
+        if (!g || !(g->right > g->left) || !(g->bottom > g->top)) continue;
+        const double x0 = double(g->left) * double(w), x1 = double(g->right) * double(w);
+        const double y0 = double(g->top) * double(h), y1 = double(g->bottom) * double(h);
+        // The texels the cell touches and those beside it, which a filtered draw at its edge
+        // also blends in.
+        const std::int64_t tx0 = std::clamp<std::int64_t>(std::int64_t(std::floor(x0)) - 1, 0, w);
+        const std::int64_t tx1 = std::clamp<std::int64_t>(std::int64_t(std::ceil(x1)) + 1, 0, w);
+        const std::int64_t ty0 = std::clamp<std::int64_t>(std::int64_t(std::floor(y0)) - 1, 0, h);
+        const std::int64_t ty1 = std::clamp<std::int64_t>(std::int64_t(std::ceil(y1)) + 1, 0, h);
+        std::int64_t left = tx1, right = tx0, top = ty1, bottom = ty0;
+        for (std::int64_t y = ty0; y < ty1; ++y) {
+            const std::uint8_t* row = bits + y * pitch;
+            for (std::int64_t x = tx0; x < tx1; ++x)
+                if (row[x * 4 + 3] != 0) {
+                    left = std::min(left, x);
+                    right = std::max(right, x + 1);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y + 1);
+                }
+        }
+        GlyphInk& ink = ink_[code];
+        if (left >= right) {
+            ink = GlyphInk{0, 0, 0, 0};
+            continue;
+        }
+        // Half a texel more each way: a filtered sample that far out still takes some ink.
+        auto fraction = [](double at, double from, double to) {
+            return float(std::clamp((at - from) / (to - from), 0.0, 1.0));
+        };
+        ink.left = fraction(double(left) - 0.5, x0, x1);
+        ink.right = fraction(double(right) + 0.5, x0, x1);
+        ink.top = fraction(double(top) - 0.5, y0, y1);
+        ink.bottom = fraction(double(bottom) + 0.5, y0, y1);
+    }
 }
 
 int ScreenTextFont::glyphCount() const {
@@ -235,26 +316,6 @@ void placeGlyphs(const ScreenTextFont& font, const char* text, int x, int y, int
         if (j + 1 < length) pen += font.kerning(g, static_cast<unsigned char>(text[j + 1]));
     }
 }
-
-// The glyph image locked for reading while it lives.
-class ReadLock {
-public:
-    explicit ReadLock(platform::Texture* t) : texture_(t) {
-        ok_ = platform::succeeded(t->lockRect(0, &rect_, nullptr, platform::lock::ReadOnly));
-    }
-    ~ReadLock() {
-        if (ok_) texture_->unlockRect(0);
-    }
-    ReadLock(const ReadLock&) = delete;
-    ReadLock& operator=(const ReadLock&) = delete;
-    bool ok() const { return ok_; }
-    const platform::LockedRect& rect() const { return rect_; }
-
-private:
-    platform::Texture* texture_;
-    platform::LockedRect rect_;
-    bool ok_ = false;
-};
 
 int channel(std::uint32_t argb, int shift) {
     return int(argb >> shift & 0xFF);

@@ -33,6 +33,13 @@ struct PalettedImage {
     std::array<std::uint32_t, 256> palette{};
 };
 
+// The part of a glyph's cell its ink can reach, as fractions of the cell's width and height
+// from its left and top: the whole cell until the glyph image is measured.
+struct GlyphInk {
+    float left = 0, top = 0, right = 1, bottom = 1;
+    bool empty() const { return !(right > left && bottom > top); }
+};
+
 class ScreenTextFont {
 public:
     explicit ScreenTextFont(std::string_view name);
@@ -83,6 +90,13 @@ public:
     const CelGlyph& glyphFor(unsigned char code) const;
     const CelGlyph* glyph(int code) const;
     int glyphCount() const;
+    // The ink box of the glyph glyphFor(code) draws. A text is drawn cell by cell, and most of
+    // a cell is transparent: drawing only the box shades far fewer pixels for the same picture.
+    const GlyphInk& inkFor(unsigned char code) const;
+    // Finds each glyph's ink box in the glyph image, with half a texel's margin (a filtered
+    // sample that far out still takes some ink); an image without alpha, with smaller
+    // levels, or none, leaves every box the whole cell. load() measures the font's own image.
+    void measureInk(platform::Texture* glyphImage);
     // The adjust of the pair (code, next), 0 when the font has none.
     int kerning(const CelGlyph& glyph, unsigned char next) const;
 
@@ -107,6 +121,7 @@ private:
     int textureRow_ = -1;
     std::int16_t spacing_ = 0;
     std::array<std::unique_ptr<CelGlyph>, CelSlotCount> glyphs_;
+    std::array<GlyphInk, CelSlotCount> ink_{};
 };
 
 // The loaded fonts, owned, in load order, with the font folder they are read from.

@@ -129,6 +129,11 @@ public:
         g.v1 = cel.bottom;
         g.leftBearing = float(cel.leadingOffset);
         g.rightBearing = float(cel.trailingOffset);
+        const GlyphInk& ink = font->inkFor(c);
+        g.inkLeft = ink.left;
+        g.inkTop = ink.top;
+        g.inkRight = ink.right;
+        g.inkBottom = ink.bottom;
         return g;
     }
     float spacing() const override { return font ? float(font->spacing()) : 0.0f; }

@@ -28,6 +28,10 @@ public:
         g.v1 = s.v1;
         g.leftBearing = s.leftBearing;
         g.rightBearing = s.rightBearing;
+        g.inkLeft = s.inkLeft;
+        g.inkTop = s.inkTop;
+        g.inkRight = s.inkRight;
+        g.inkBottom = s.inkBottom;
         return g;
     }
     float extraSpacing() const override { return source ? source->spacing() : 0.0f; }

@@ -19,6 +19,8 @@ public:
         float width = 0, height = 0;
         float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
         float leftBearing = 0, rightBearing = 0;
+        // The part of the cell with ink, as fractions of it: all that is drawn of it.
+        float inkLeft = 0, inkTop = 0, inkRight = 1, inkBottom = 1;
     };
     virtual ~UITextGlyphSource() = default;
     virtual const char* fontName() const = 0;

@@ -5,6 +5,8 @@
 #include "game/shell/qv_settings.h"
 #include "platform/os/trace.h"
 
+#include <utility>
+
 namespace game {
 
 QvFrameStates::QvFrameStates(Host& host, QvGameUI* ui, QvSettings* settings)
@@ -110,6 +112,7 @@ void QvFrameStates::leaveRace() {
     } else if (mode == 4) {
         pages_[1] = "Popup Network Friend Search";
     }
+    if (std::string page = host_.takeAfterRacePage(); !page.empty()) pages_[1] = std::move(page);
     frameDone_ = true;
     requestState(StateLoadFrontEnd);
 }

@@ -60,6 +60,9 @@ public:
         virtual void startControllerPoll() {}
         virtual void stopControllerPoll() {}
         virtual std::uint32_t milliseconds() const = 0;
+        // The page the front end opens at after the race just left, taken once (empty:
+        // the one its network mode gives).
+        virtual std::string takeAfterRacePage() { return {}; }
     };
 
     QvFrameStates(Host& host, QvGameUI* ui = nullptr, QvSettings* settings = nullptr);

@@ -39,6 +39,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace game {
 
@@ -227,8 +228,17 @@ void QvGame::leaveToMenu() {
         setPaused(false);
         if (pc::XboxControlInterface* pads = controls()) pads->setInputMode(1);
     }
-    platform::trace(platform::TraceLevel::Info, "Game", "back to the menu");
+    // The players of a network race meet again in its game's lobby, however the race was left.
+    if (const QvActivitySession* session = world_ ? world_->session() : nullptr;
+        afterRacePage.empty() && session && session->networkMode() != 0)
+        afterRacePage = session->isHost() ? "Network Lobby Host" : "Network Lobby Client";
+    platform::trace(platform::TraceLevel::Info, "Game", "back to the menu%s%s",
+                    afterRacePage.empty() ? "" : ": ", afterRacePage.c_str());
     requestState(QvFrameStates::StateLeaveRace);
+}
+
+std::string QvGame::takeAfterRacePage() {
+    return std::exchange(afterRacePage, std::string());
 }
 
 QvGame* QvGame::current() {

@@ -108,6 +108,9 @@ public:
     // networkFrame turns it at the start of every step of the race. Null: offline.
     QvActivitySession* networkSession = nullptr;
     std::function<void(float)> networkFrame;
+    // The page the menus open at once the race is left (a network race's lobby); empty: the
+    // main menu. A network race left without one returns to its lobby.
+    std::string afterRacePage;
     // When set, the picture of frame number screenshotFrame (from 1) is written there as a
     // TGA and the game ends. Each frame of such a run follows exactly one step of the clock,
     // and the game's milliseconds (its random seed among them) follow those steps, so that
@@ -183,6 +186,7 @@ private:
     void startControllerPoll() override;
     void stopControllerPoll() override;
     std::uint32_t milliseconds() const override;
+    std::string takeAfterRacePage() override;
 
     std::unique_ptr<engine::PCSoundInterface> sound_;
     // A child of the root: the object tree owns it.

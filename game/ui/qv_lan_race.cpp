@@ -2,7 +2,9 @@
 
 #include "engine/race/race_status_class.h"
 #include "game/shell/activities/qv_activity.h"
+#include "game/shell/network/qv_network_record.h"
 #include "game/shell/qv_game.h"
+#include "game/shell/race_setup.h"
 #include "game/shell/world/qv_player.h"
 #include "game/shell/world/qv_world.h"
 #include "game/shell/world/race_replay.h"
@@ -25,6 +27,14 @@ namespace game {
 namespace {
 
 const char* const LanTracks[] = {"Valley", "Arena"};
+
+std::string vehicleOfRecord(const std::uint8_t* record, std::size_t size) {
+    std::int32_t type = -1, bikeClass = 0;
+    if (!readRecordVehicle(record, size, type, bikeClass)) return {};
+    for (const QvVehicleKind& kind : QvVehicleKinds)
+        if (int(kind.type) == type) return kind.name;
+    return {};
+}
 
 } // namespace
 
@@ -266,6 +276,7 @@ bool QvLanRace::prepare(const net::PreparedRace& race, bool hosting, QvGame& gam
     // The grid is the participants' order on every machine: this machine drives its own racer
     // there (by its pad or, asked to, its computer driver), the others follow their machines.
     game.race.opponentNames.clear();
+    game.race.opponentVehicles.clear();
     game.race.remoteGridSlots = 0;
     for (std::size_t i = 0; i < race.participants.size(); ++i) {
         const net::RaceParticipant& p = race.participants[i];
@@ -275,6 +286,8 @@ bool QvLanRace::prepare(const net::PreparedRace& race, bool hosting, QvGame& gam
             game.race.playerName = p.name;
         } else {
             game.race.remoteGridSlots |= 1u << i;
+            // Another machine's racer in the vehicle its record names (none: the player's).
+            game.race.opponentVehicles.push_back(vehicleOfRecord(p.record.data(), p.record.size()));
         }
     }
     game.seeded = true;

@@ -515,6 +515,12 @@ bool QvUI::loadUI(int mode, const std::string& group, const std::string& firstPa
     // Back from a season's week the menus open on its standings at the week raced, whose Back
     // leads to the page the menus would have opened on.
     std::string opening = firstPage;
+    // A network race returns to its game's lobby; a game that ended meanwhile (its host gone,
+    // or this machine dropped) leaves for the network's main page.
+    if ((engine::sameUIName(firstPage, "Network Lobby Host") ||
+         engine::sameUIName(firstPage, "Network Lobby Client")) &&
+        (!network_ || !network_->port().inGame()))
+        opening = network_ ? qvNetworkMainPage(network_->port()) : QvPageMainMenu::PageName;
     // A week whose pages were not left through (the race left another way) closes here.
     closeBookedWeek();
     if (QvChampionship* season = std::exchange(seasonBooked_, nullptr);

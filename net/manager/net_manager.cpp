@@ -349,6 +349,13 @@ void NetManager::fillLocalRecord(std::uint8_t* record) const {
     game::writeRecordHead(record, FullRecordSize, localName.c_str(), localSlot_, localStatus_);
 }
 
+void NetManager::fillLocalShortRecord(std::uint8_t* record) const {
+    fillLocalRecord(record);
+    if (!buildLocalShortRecord) return;
+    std::memset(record + RecordStatusOffset + 4, 0, FullRecordSize - RecordStatusOffset - 4);
+    buildLocalShortRecord(record);
+}
+
 void NetManager::storeRecord(int slot, const std::uint8_t* record, std::size_t length, std::int32_t kind,
                              int connection) {
     LobbySlot& s = slots_[std::size_t(slot)];
@@ -434,7 +441,7 @@ void NetManager::sendFullPlayerRecord() {
 void NetManager::sendShortPlayerRecord(int connection) {
     if (localStatus_ == 1) return;
     std::uint8_t record[FullRecordSize];
-    fillLocalRecord(record);
+    fillLocalShortRecord(record);
     session_.flushToConnection(connection, MsgShortRecordTo, record, ShortRecordSize,
                                NetworkSession::Reliable);
 }
@@ -443,14 +450,16 @@ void NetManager::sendLocalPlayerInfo() {
     if (localSlot_ < 0 || localStatus_ == 1) return;
     std::uint8_t record[FullRecordSize];
     fillLocalRecord(record);
+    std::uint8_t shortRecord[FullRecordSize];
+    fillLocalShortRecord(shortRecord);
     if (hosting) {
         storeRecord(0, record, FullRecordSize, LobbySlot::Full, -1);
     } else {
-        storeRecord(localSlot_, record, ShortRecordSize, LobbySlot::Short, -1);
+        storeRecord(localSlot_, shortRecord, ShortRecordSize, LobbySlot::Short, -1);
         sendFullPlayerRecord();
     }
     slots_[std::size_t(localSlot_)].latency = 0.0f;
-    session_.queueMessage(MsgShortRecord, record, ShortRecordSize, NetworkSession::Reliable);
+    session_.queueMessage(MsgShortRecord, shortRecord, ShortRecordSize, NetworkSession::Reliable);
 }
 
 void NetManager::sendContinue(std::int32_t activityId) {

@@ -240,6 +240,9 @@ public:
     // The game's side. The local participant's full record (its first 32 bytes are the
     // manager's: name, slot, status).
     std::function<void(std::uint8_t* record)> buildLocalRecord;
+    // The short record's own fields (from byte 32, zeroed before); without it a short record
+    // is the full one's first bytes.
+    std::function<void(std::uint8_t* record)> buildLocalShortRecord;
     // Whether this machine holds the track of a custom-track game.
     std::function<bool(std::int32_t crc)> hasCustomTrack;
     // The race the start record prepared, told when the launch runs.
@@ -300,6 +303,7 @@ private:
 
     void resetSlots();
     void fillLocalRecord(std::uint8_t* record) const;
+    void fillLocalShortRecord(std::uint8_t* record) const;
     void storeRecord(int slot, const std::uint8_t* record, std::size_t length, std::int32_t kind,
                      int connection);
     int connectionOfSlot(int slot) const;

@@ -166,8 +166,9 @@ for track, activity, vehicle, kind in RUNS:
     # keep to the course and show none.
     arrow = activity in ('WaypointRace', 'AirRace')
     turning = activity == 'WaypointRace'
+    # A ghost race's clock starts at the line its rolling start is behind: faster there.
     args = [track, '--activity', activity, '--vehicle', vehicle, '--ai-player', '--races', '1', '--seed', '5',
-            '--time-lapse', '6']
+            '--time-lapse', '12' if kind == 'ghost' else '6']
     if race:
         args += ['--laps', '2', '--opponents', '0' if kind == 'ghost' else '5']
     # The picture at the screen's own size; every tenth picture kept when asked.

@@ -3,7 +3,8 @@
 # its own: the host goes Multiplayer, LAN, Host a Game, through the event's pages to its lobby;
 # the other finds the game on the game list and joins it; the host launches the race, and both
 # race it (their computer drivers, the clock in time lapse) to its results, the same table on
-# both. Each page on the way is captured and checked: lit, with text, no raw text id.
+# both, and both come back to the lobby of the same game. Each page on the way is captured and
+# checked: lit, with text, no raw text id.
 #   lan_menus_under_xvfb.py <kestrun> <xwd-to-png script> [pictures folder]
 # Run by lan_menus.sh, which gives the host's X server in KESTRUN_HOST_DISPLAY and
 # KESTRUN_HOST_XAUTHORITY (the joiner's is DISPLAY), on a network namespace of the test's own.
@@ -54,6 +55,9 @@ try:
     at = shown.index('Vehicles') + 1 if 'Vehicles' in shown else len(shown)
     if at >= len(shown) or not any(c.isalpha() for c in shown[at]) or any(t.isdigit() for t in shown):
         fail('the lobby does not name the vehicles: %s' % ' | '.join(shown))
+    # The game allows the vehicles our riders race: cars, no bikes.
+    if 'Buggy' not in shown[at] or 'bike' in ' '.join(shown):
+        fail('the lobby allows other vehicles than ours: %s' % ' | '.join(shown))
     # The joiner finds it on the game list and joins.
     to_lan(joiner, 'joiner')
     row(joiner, 'Lan Main', 'Search')
@@ -66,6 +70,9 @@ try:
     # The host launches once the joiner is in its lobby; both race to their results.
     time.sleep(2.0)
     host.shot('host-lobby-joined')
+    lobbies = ((host, 'Network Lobby Host', 'host'), (joiner, 'Network Lobby Client', 'joiner'))
+    shown_before = {id(g): len(lines(g, 'the page %s shows: ' % page)) for g, page, _ in lobbies}
+    keys_before = {id(g): len(lines(g, 'the page %s takes its keys' % page)) for g, page, _ in lobbies}
     pair.launch(host)
     for g in games:
         wait_for(g, 'Race 1 on ', 240, output=True)
@@ -80,8 +87,17 @@ try:
         fail('the results differ:\n%s\nagainst the host\'s\n%s' % (tables[1], tables[0]))
     if ', 2 laps' not in tables[0] or tables[0].count('Player') != 2:
         fail('not the race of the lobby, two players and two laps:\n%s' % tables[0])
+    # The results left, each game opens on its lobby of the same game, both riders in it.
+    for g, page, who in lobbies:
+        wait_for(g, 'the page %s shows: ' % page, 90, count=shown_before[id(g)] + 1)
+        # Its keys taken, the menus' picture has replaced the race's.
+        wait_for(g, 'the page %s takes its keys' % page, 40, count=keys_before[id(g)] + 1)
+        time.sleep(1.5)
+        after = check(g, page, who + '-lobby-after-race').split(' | ')
+        if after.count('Buggy') < 2 or not any('Buggy,' in t for t in after):
+            fail('the %s\'s lobby after the race lacks its riders or cars: %s' % (who, ' | '.join(after)))
     print(tables[0])
-    print('ok: a LAN race from the menus, %d pages checked, the same results on both games' % pair.checked)
+    print('ok: a LAN race from the menus, %d pages checked, the same results on both games, both back in the lobby' % pair.checked)
 finally:
     for g in games:
         g.close()

@@ -5,10 +5,10 @@
 # name and password typed on its keyboard), which signs it in; the host goes Host through the
 # event's pages, its game hosted and listed on the service, to its lobby; the other searches
 # the service's game list, finds the game and joins it. The host launches; both race (their
-# computer drivers, the clock in time lapse) to the same results and come back to the main
-# menu; the service's leaderboard and each player's figures show the race. Then the hoster
-# invites the joiner, who signs in again and sees the invitation on its friend list and its
-# hub, and a game behind a password marked on its game list. Each page on the way is captured and checked: lit, with text, no raw text id.
+# computer drivers, the clock in time lapse) to the same results and come back to the lobby
+# of the same game; the service's leaderboard and each player's figures show the race. Then
+# the hoster invites the joiner, who leaves the game for the hub and sees the invitation on
+# its friend list and its hub, and a game behind a password marked on its game list. Each page on the way is captured and checked: lit, with text, no raw text id.
 #   online_menus_under_xvfb.py <kestrun> <kestrun-service> <xwd-to-png script> [pictures folder]
 # Run by lan_menus.sh, which gives the host's X server in KESTRUN_HOST_DISPLAY and
 # KESTRUN_HOST_XAUTHORITY (the joiner's is DISPLAY), on a network namespace of the test's own.
@@ -126,8 +126,9 @@ try:
     check(joiner, 'Network Lobby Client', 'joiner-lobby', texts=['hoster'])
     time.sleep(2.0)
     host.shot('host-lobby-joined')
+    lobbies = {id(host): 'Network Lobby Host', id(joiner): 'Network Lobby Client'}
+    back = {id(g): len(lines(g, 'the page %s takes its keys' % lobbies[id(g)])) for g in games}
     pair.launch(host)
-    back = {id(g): len(lines(g, "the main menu's first frame drawn")) for g in games}
     for g in games:
         wait_for(g, 'Race 1 on ', 240, output=True)
     for g in games:
@@ -137,11 +138,11 @@ try:
         fail('the results differ:\n%s\nagainst the host\'s\n%s' % (tables[1], tables[0]))
     if tables[0].count('hoster') != 1 or tables[0].count('joiner') != 1:
         fail('not the race of the lobby, its two players:\n%s' % tables[0])
-    # Both back in the main menu after the results.
+    # Both back in the lobby of the same game after the results, both players in it.
     for g in games:
-        wait_for(g, "the main menu's first frame drawn", 120, count=back[id(g)] + 1)
-        time.sleep(0.5)
-        check(g, 'Main Menu', names[id(g)] + '-menu-after-the-race', texts=['Multiplayer'])
+        wait_for(g, 'the page %s takes its keys' % lobbies[id(g)], 120, count=back[id(g)] + 1)
+        time.sleep(1.0)
+        check(g, lobbies[id(g)], names[id(g)] + '-lobby-after-the-race', texts=['hoster', 'joiner'])
     # The service's records of the race, as a third account reads them.
     track = re.match(r'Race 1 on ([^,]+),', tables[0]).group(1)
     watcher = [('name', 'watcher'), ('password', 'password-watcher')]
@@ -159,28 +160,18 @@ try:
     if wins != 1:
         fail('the two players\' figures hold %d wins, not one' % wins)
     # An invitation: the hoster (the test's own client signed in as it) makes the joiner a
-    # friend and invites it; the joiner signs in again from the menu (the account page keeps
-    # what was typed), its friend list shows the hoster inviting, and back on the hub the
-    # invitation's mark.
+    # friend and invites it; the joiner, on the hub once it left the game, finds its friend
+    # list showing the hoster inviting, and back on the hub the invitation's mark.
     said = service.calls([(service_wire.SIGN_IN, [('name', 'hoster'), ('password', 'password-hoster')]),
                           (service_wire.ADD_FRIEND, [('name', 'joiner')]),
                           (service_wire.INVITE, [('name', 'joiner'), ('text', 'qvfa05pc:hoster')])])
     if [status for status, _, _ in said] != [0, 0, 0]:
         fail('the invitation was not sent: %s' % said)
-    pair.main_menu_row(joiner, 7)
-    go(joiner, 'Multiplayer Type', ['Return'], 'joiner-multiplayer-again')
-    # The page comes back on its first row, while the last row it told is the one left: one
-    # Down to be told where it is.
-    moved = len(lines(joiner, 'the page Multiplayer Type is on the row '))
-    joiner.key('Down')
-    wait_for(joiner, 'the page Multiplayer Type is on the row ', 10, count=moved + 1)
-    row(joiner, 'Multiplayer Type', 'Online')
-    go(joiner, 'Net EULA', ['Return'], 'joiner-agreement-again')
-    go(joiner, 'Enter Name And Password', ['Return'], 'joiner-account-again', texts=['joiner'])
-    answered = len(lines(joiner, 'the online service as joiner'))
-    joiner.key('Down', 'Down', 'Down', 'Return')
-    wait_for(joiner, 'the online service as joiner', 30, count=answered + 1)
-    time.sleep(1.0)
+    # The joiner leaves the game (its question's Yes) for the online hub, still signed in.
+    go(joiner, 'Popup', ['Escape'], 'joiner-quit-question')
+    moved = len(lines(joiner, 'the page Popup is on the row '))
+    joiner.key('Up')
+    wait_for(joiner, 'the page Popup is on the row ', 10, count=moved + 1)
     go(joiner, 'Network Main', ['Return'], 'joiner-network-main-again')
     row(joiner, 'Network Main', 'Friends')
     listed = len(lines(joiner, 'the page Network Friend List shows: '))

@@ -156,6 +156,72 @@ TEST_F(IconDraw, ATextIconLaysItsGlyphsOutAroundItsPosition) {
     EXPECT_TRUE(nearRgb(pixel(16, 24), kBlack));
 }
 
+// Drawn by the inked part of each cell alone, a text gives the picture its whole cells give:
+// filtered, blended over a background, magnified by 1.6 and off the pixel grid.
+TEST_F(IconDraw, ATextDrawnByItsGlyphsInkBoxesLooksAsItsWholeCellsDo) {
+    MaterialPassDesc pass = iconPass();
+    pass.textureMaps = {{"inktex", 0, 0}};
+    for (int k : {engine::SamplerMagFilter, engine::SamplerMinFilter})
+        pass.samplers[0][std::size_t(k)] = 2; // linear
+    pass.samplers[0][std::size_t(engine::SamplerMipFilter)] = 0;
+    pass.renderStates[std::size_t(engine::renderStateKeyIndex("ALPHABLENDENABLE"))] = 1;
+    pass.renderStates[std::size_t(engine::renderStateKeyIndex("SRCBLEND"))] = 5;  // source alpha
+    pass.renderStates[std::size_t(engine::renderStateKeyIndex("DESTBLEND"))] = 6; // its inverse
+    MaterialFileDesc m;
+    m.passes = {pass};
+    content->addMaterial("Font\\inkmat.dxm", m);
+    // An 8 x 8 cell, white, inked at texels 3..5 x 2..6 in steps of alpha.
+    content->add({{"Font\\inktex.dxt", test::argbTexture(8, 8, [](std::uint32_t x, std::uint32_t y) {
+                       const bool ink = x >= 3 && x < 5 && y >= 2 && y < 6;
+                       return ink ? (0x60u + 0x10u * (x + y)) << 24 | 0xFF8020u : 0x00FFFFFFu;
+                   })}});
+    content->tables.materials.add("Font\\inkmat", nullptr);
+    struct InkFont : QuadrantFont {
+        float getTextWidth(const char*, int length) override { return 256.0f * float(length); }
+        float getTextHeight(const char*, int) override { return 192.0f; }
+        Glyph glyph(unsigned char) const override {
+            Glyph g;
+            g.width = 256; // 8 texels over 12.8 pixels
+            g.height = 192;
+            if (trimmed) // half a texel out from the ink
+                g.inkLeft = 2.5f / 8, g.inkTop = 1.5f / 8, g.inkRight = 5.5f / 8, g.inkBottom = 6.5f / 8;
+            return g;
+        }
+        bool trimmed = false;
+    } font;
+    engine::TextIconData data(4);
+    data.font = &font;
+    data.x = 327; // a third of a pixel off the grid
+    data.y = 243;
+    data.horizontalAlignment = data.verticalAlignment = engine::AlignCentre;
+    engine::DynamicTextIcon text;
+    ASSERT_EQ(text.createText("inkmat", data, 4, false), 1);
+    text.setText("AA");
+    loadAndRegister();
+    target->clearColour = 0xFF304050;
+    const auto picture = [&] {
+        std::vector<Bgra> out;
+        frameWith([&] { text.render(); });
+        for (int y = 0; y < int(kSize); ++y)
+            for (int x = 0; x < int(kSize); ++x)
+                out.push_back(pixel(x, y));
+        return out;
+    };
+    const std::vector<Bgra> whole = picture();
+    font.trimmed = true;
+    text.setText("AA"); // laid out again, with the ink boxes
+    const std::vector<Bgra> inked = picture();
+    int shown = 0;
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(nearRgb(inked[i], whole[i], 1));
+        shown += !nearRgb(whole[i], Bgra{0x50, 0x40, 0x30, 255}, 2);
+    }
+    // Both glyphs' ink is on the picture: a few pixels each, not the whole cells.
+    EXPECT_GE(shown, 8);
+    EXPECT_LT(shown, 2 * 13 * 13);
+}
+
 TEST_F(IconDraw, TheDrawLeavesTheDepthStateAsItFoundIt) {
     engine::DynamicImageIcon icon;
     ASSERT_EQ(icon.create("iconmat", centred(320, 240)), 1);

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <map>
 #include <string>
 
@@ -200,6 +203,60 @@ TEST(TextIcon, GlyphsAdvanceByWidthBearingsSpacingAndKerning) {
         EXPECT_FLOAT_EQ(v[std::size_t(g * 6 + 2)].y, 5);
     }
     EXPECT_FLOAT_EQ(v[1].u, 65.0f / 256.0f);
+}
+
+// A glyph is drawn over the inked part of its cell alone, at that part's place and texels;
+// the pen moves by the whole cell as before.
+TEST(TextIcon, EachGlyphCoversOnlyTheInkedPartOfItsCell) {
+    struct InkFont : TestFont {
+        Glyph glyph(unsigned char c) const override {
+            Glyph g = TestFont::glyph(c);
+            g.v1 = 0.5f;
+            if (c == 'A') g.inkLeft = ink[0], g.inkTop = ink[1], g.inkRight = ink[2], g.inkBottom = ink[3];
+            return g;
+        }
+        float ink[4] = {0, 0, 1, 1};
+    };
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        float ink[4];
+        float left, top, right, bottom; // of the quad, the cell being 0..6 x -5..5
+    };
+    const Case cases[] = {
+        {"a box inside", {0.25f, 0.5f, 0.75f, 0.9f}, 1.5f, 0, 4.5f, 4},
+        {"the whole cell", {0, 0, 1, 1}, 0, -5, 6, 5},
+        {"no ink", {0, 0, 0, 0}, 0, -5, 0, -5},
+        {"edges crossed", {0.75f, 0.5f, 0.25f, 0.2f}, 4.5f, 0, 4.5f, 0},
+        {"past the cell", {-2, -1, 3, 9}, 0, -5, 6, 5},
+        {"not finite", {nan, -inf, inf, nan}, 0, -5, 6, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InkFont font;
+        std::copy(std::begin(c.ink), std::end(c.ink), font.ink);
+        TextIconData data(4);
+        data.font = &font;
+        DynamicTextIcon icon;
+        ASSERT_EQ(icon.createText("font", data, 4, false), 1);
+        icon.setText("AA");
+        icon.render();
+        const auto& v = icon.geometryItem()->vertices();
+        // "AA" is 6 + 1 + 6 wide, from -6.5: the first cell at -6.5..-0.5.
+        const float x0 = -6.5f;
+        // Corners 1 (top left) and 2 (bottom right) of the first quad, then the second's.
+        EXPECT_FLOAT_EQ(v[1].x, x0 + c.left);
+        EXPECT_FLOAT_EQ(v[1].y, -5 + (c.top + 5));
+        EXPECT_FLOAT_EQ(v[2].x, x0 + c.right);
+        EXPECT_FLOAT_EQ(v[2].y, -5 + (c.bottom + 5));
+        // Texels where the corners lie in the cell: u 65/256..66/256, v 0..0.5.
+        EXPECT_FLOAT_EQ(v[1].u, (65.0f + c.left / 6) / 256.0f);
+        EXPECT_FLOAT_EQ(v[1].v, (c.top + 5) / 20.0f);
+        EXPECT_FLOAT_EQ(v[2].u, (65.0f + c.right / 6) / 256.0f);
+        EXPECT_FLOAT_EQ(v[2].v, (c.bottom + 5) / 20.0f);
+        EXPECT_FLOAT_EQ(v[7].x, x0 + 7 + c.left);
+        EXPECT_FLOAT_EQ(v[8].x, x0 + 7 + c.right);
+    }
 }
 
 TEST(TextIcon, TheLastCharacterTakesNoSpacingFromAKerningPair) {

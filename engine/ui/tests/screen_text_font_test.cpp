@@ -412,5 +412,76 @@ TEST_F(FontBlit, ClipsToTheTargetAndRefusesOtherFormats) {
     EXPECT_EQ(f.font.drawTextToTexture(t.get(), "A", 0, 0, 0, 0), 0); // no texture of its own
 }
 
+// The ink box of each glyph is found in the glyph image, half a texel out from its inked
+// texels and inside its cell; what has no alpha to measure keeps the whole cell.
+TEST_F(FontBlit, EachGlyphsInkBoxIsItsInkedTexelsAndHalfATexelMore) {
+    LoadedFont f;
+    // 'A' (cell 16..32 x 64..80) inked at 20..26 x 67..75, faintly at one texel; 'V' without ink;
+    // 'i' inked to its cell's edges; slot 0 (0..16 x 0..16) inked at 0..4 x 8..16; the cell beside
+    // 'A' (32..48 x 64..80) inked at its bottom left texel, which a draw of 'A' blends in too.
+    const auto inked = [](std::uint32_t x, std::uint32_t y) -> std::uint8_t {
+        if (x >= 20 && x < 26 && y >= 67 && y < 75) return x == 20 && y == 67 ? 1 : 0xFF;
+        if (x == 32 && y == 79) return 0xFF;
+        const std::uint32_t ix = 'i' % 16 * 16, iy = 'i' / 16 * 16;
+        if (x >= ix && x < ix + 16 && y >= iy && y < iy + 16) return 0x80;
+        if (x < 4 && y >= 8 && y < 16) return 0xFF;
+        return 0;
+    };
+    auto image = texture(256, 256, platform::Format::A8R8G8B8,
+                         [&](std::uint8_t* row, std::uint32_t x, std::uint32_t y) {
+                             std::uint8_t* p = row + x * 4;
+                             p[0] = p[1] = p[2] = 0xFF, p[3] = inked(x, y);
+                         });
+    f.font.measureInk(image.get());
+    struct Case {
+        unsigned char code;
+        float left, top, right, bottom;
+    };
+    const Case cases[] = {
+        {'A', 3.5f / 16, 2.5f / 16, 1, 1}, // to the ink beside its bottom right corner
+        {'V', 0, 0, 0, 0},
+        {'i', 0, 0, 1, 1},
+        {0, 0, 7.5f / 16, 4.5f / 16, 1},
+        {'Z', 0, 7.5f / 16, 4.5f / 16, 1}, // no glyph of its own: slot 0's, as it is drawn
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.code));
+        const GlyphInk& ink = f.font.inkFor(c.code);
+        EXPECT_FLOAT_EQ(ink.left, c.left);
+        EXPECT_FLOAT_EQ(ink.top, c.top);
+        EXPECT_FLOAT_EQ(ink.right, c.right);
+        EXPECT_FLOAT_EQ(ink.bottom, c.bottom);
+    }
+    EXPECT_TRUE(f.font.inkFor('V').empty());
+    EXPECT_FALSE(f.font.inkFor('A').empty());
+
+    // No alpha to measure, smaller levels, no image, or the glyphs read again: every cell whole.
+    auto opaque =
+        texture(256, 256, platform::Format::X8R8G8B8, [](std::uint8_t* row, std::uint32_t x, std::uint32_t) {
+            std::fill(row + x * 4, row + x * 4 + 4, std::uint8_t(0));
+        });
+    const auto whole = [&f](unsigned char code) {
+        const GlyphInk& ink = f.font.inkFor(code);
+        return ink.left == 0 && ink.top == 0 && ink.right == 1 && ink.bottom == 1;
+    };
+    f.font.measureInk(opaque.get());
+    EXPECT_TRUE(whole('A') && whole('V'));
+    platform::RefPtr<platform::Texture> mipped =
+        device_->createTexture(256, 256, 2, 0, platform::Format::A8R8G8B8, platform::Pool::Managed);
+    ASSERT_TRUE(mipped);
+    f.font.measureInk(mipped.get());
+    EXPECT_TRUE(whole('A') && whole('V'));
+    f.font.measureInk(image.get());
+    f.font.measureInk(nullptr);
+    EXPECT_TRUE(whole('A') && whole('V'));
+    f.font.measureInk(image.get());
+    ASSERT_EQ(f.font.loadImage(bytesOf(smallFont())), 1);
+    EXPECT_TRUE(whole('A') && whole('V'));
+    // A font without glyphs has no ink boxes but the whole one.
+    ScreenTextFont empty("none");
+    empty.measureInk(image.get());
+    EXPECT_TRUE(empty.inkFor('A').left == 0 && empty.inkFor('A').right == 1);
+}
+
 } // namespace
 } // namespace engine

@@ -156,6 +156,32 @@ bool QvRiderCustomization::fromNetworkRecord(const std::uint8_t* r, std::size_t 
     return true;
 }
 
+namespace {
+
+std::size_t vehicleOffset(std::size_t size) {
+    return size == NetworkRecordSize ? 120 : size == ShortRecordSize ? 68 : 0;
+}
+
+} // namespace
+
+void writeRecordVehicle(std::uint8_t* record, std::size_t size, std::int32_t type, std::int32_t bikeClass) {
+    const std::size_t at = vehicleOffset(size);
+    if (!record || !at) return;
+    put32(record + at, type);
+    put32(record + at + 4, bikeClass);
+}
+
+bool readRecordVehicle(const std::uint8_t* record, std::size_t size, std::int32_t& type,
+                       std::int32_t& bikeClass) {
+    const std::size_t at = vehicleOffset(size);
+    if (!record || !at) return false;
+    const std::int32_t t = get32(record + at), c = get32(record + at + 4);
+    if (t < 0 || t > 8 || c < 0 || c > 3) return false;
+    type = t;
+    bikeClass = c;
+    return true;
+}
+
 int senderSlot(const std::uint8_t* record, std::size_t size, QvParticipantTable& table) {
     if (!record || size != NetworkRecordSize) return -1;
     const std::int32_t slot = get32(record + 24);

@@ -17,4 +17,11 @@ int senderSlot(const std::uint8_t* record, std::size_t size, QvParticipantTable&
 void writeRecordHead(std::uint8_t* record, std::size_t size, const char* networkName, std::int32_t slot,
                      std::int32_t value);
 
+// The rider's vehicle type and bike class where a full record (NetworkRecordSize) or a short
+// one (ShortRecordSize) keeps them; a record of another size is left alone.
+void writeRecordVehicle(std::uint8_t* record, std::size_t size, std::int32_t type, std::int32_t bikeClass);
+// False for a record of another size or a type or class outside the game's (0-8, 0-3).
+bool readRecordVehicle(const std::uint8_t* record, std::size_t size, std::int32_t& type,
+                       std::int32_t& bikeClass);
+
 } // namespace game

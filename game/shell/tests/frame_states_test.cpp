@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace game {
@@ -73,8 +74,10 @@ public:
     void startControllerPoll() override { polling = true; }
     void stopControllerPoll() override { polling = false; }
     std::uint32_t milliseconds() const override { return now; }
+    std::string takeAfterRacePage() override { return std::exchange(afterRace, std::string()); }
 
     RecordingUI& ui;
+    std::string afterRace;
     const States* states = nullptr;
     bool world = false;
     bool failRace = false;
@@ -253,22 +256,28 @@ TEST_F(FrameStates, ARestartWaitsForTheActingUserThenLoadsTheRaceAgain) {
     EXPECT_EQ(host.worldUnloads, 1);
 }
 
-TEST_F(FrameStates, LeavingTheRaceOpensThePageOfTheNetworkMode) {
+TEST_F(FrameStates, LeavingTheRaceOpensThePageOfTheNetworkModeOrTheRacesOwnOnce) {
     struct Case {
         int mode;
+        const char* afterRace;
         const char* page;
         int modeAfter;
     };
-    for (const Case c : {Case{0, "Main Menu", 0}, Case{3, "Multiplayer Type", 0},
-                         Case{4, "Popup Network Friend Search", 4}, Case{1, "ZUV Splash", 1}}) {
-        SCOPED_TRACE(c.mode);
+    for (const Case c : {Case{0, "", "Main Menu", 0}, Case{3, "", "Multiplayer Type", 0},
+                         Case{4, "", "Popup Network Friend Search", 4}, Case{1, "", "ZUV Splash", 1},
+                         // A network race's lobby, whatever the mode says.
+                         Case{0, "Network Lobby Host", "Network Lobby Host", 0},
+                         Case{2, "Network Lobby Client", "Network Lobby Client", 2}}) {
+        SCOPED_TRACE(std::to_string(c.mode) + " " + c.afterRace);
         QvFrameStates fresh(host, &ui, &settings);
         settings.networkMode = c.mode;
+        host.afterRace = c.afterRace;
         fresh.requestState(States::StateLeaveRace);
         EXPECT_TRUE(fresh.turn());
         EXPECT_EQ(fresh.secondPage(), c.page);
         EXPECT_EQ(fresh.firstPage(), "Main");
         EXPECT_EQ(settings.networkMode, c.modeAfter);
+        EXPECT_EQ(host.afterRace, "") << "taken once, by the leave";
     }
 }
 

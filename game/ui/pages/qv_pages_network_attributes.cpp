@@ -58,6 +58,40 @@ std::int32_t qvVehicleMaskOfChoice(int choice) {
     }
 }
 
+std::int32_t qvRaceableMask(std::int32_t mask, std::int32_t offered) {
+    std::int32_t absent = TypeBits & ~offered;
+    if (absent & bit(QvBitMotocross)) absent |= ClassBits;
+    return mask & ~absent;
+}
+
+bool qvChoiceLeavesVehicles(int choice, std::int32_t offered) {
+    return (qvRaceableMask(qvVehicleMaskOfChoice(choice), offered) & TypeBits) != 0;
+}
+
+std::int32_t qvOfferedVehicles() {
+    std::int32_t offered = 0;
+    for (const QvVehicleKind& kind : QvVehicleKinds)
+        offered |= bit(kind.type);
+    return offered;
+}
+
+const QvVehicleKind* qvRaceableKind(std::string_view vehicle, std::int32_t mask) {
+    // A bike needs its class's bit too: the game's kinds are no bikes.
+    const auto allows = [mask](const QvVehicleKind& kind) {
+        return kind.type != VehicleBike && (mask & bit(kind.type)) != 0;
+    };
+    if (const QvVehicleKind* own = findVehicleKind(vehicle); own && allows(*own)) return own;
+    for (const QvVehicleKind& kind : QvVehicleKinds)
+        if (allows(kind)) return &kind;
+    return nullptr;
+}
+
+int qvFirstRaceableChoice(std::int32_t offered) {
+    for (int choice : {1, 2, 0})
+        if (qvChoiceLeavesVehicles(choice, offered)) return choice;
+    return 1;
+}
+
 int qvMaxPlayersOfChoice(int choice) {
     return choice == 2 ? 4 : 6;
 }
@@ -131,7 +165,11 @@ void QvPageNetEventPreferences::writeWidgets() {
         type->selectByText(sessionType ? "STR_FRIENDS" : "STR_PUBLIC");
     if (auto* vehicles = componentOn<QvUITextToggle>(mainLayer_, "Vehicle Types Value")) {
         const QvNetPagePort* port = qvNetPagePort();
-        vehicles->setOptionEnabledByText(ChoiceTexts[0], port && port->fiftyCcUnlocked ? 1 : 0);
+        // A choice that leaves none of the game's vehicles cannot be the game's.
+        const std::int32_t offered = port ? port->offeredVehicles : -1;
+        for (int i = 0; i < 3; ++i)
+            vehicles->setOptionEnabledByText(ChoiceTexts[i], qvChoiceLeavesVehicles(i, offered) &&
+                                                                 (i != 0 || (port && port->fiftyCcUnlocked)));
         vehicles->selectByText(ChoiceTexts[std::clamp(vehicleChoice, 0, 2)]);
     }
     if (auto* count = componentOn<QvUISpinner>(mainLayer_, "Number of Players Value")) {
@@ -150,6 +188,10 @@ void QvPageNetEventPreferences::beginShow() {
     const QvNetPagePort* port = qvNetPagePort();
     // A locked class cannot be the game's choice.
     if (port && !port->fiftyCcUnlocked && vehicleChoice == 0) vehicleChoice = 1;
+    if (port && !qvChoiceLeavesVehicles(vehicleChoice, port->offeredVehicles)) {
+        vehicleChoice = qvFirstRaceableChoice(port->offeredVehicles);
+        applyPlayerRule();
+    }
     if (resetPending) {
         loadSettings();
         resetPending = false;
@@ -163,7 +205,8 @@ void QvPageNetEventPreferences::beginShow() {
 
 void QvPageNetEventPreferences::loadSettings() {
     if (!lan_) sessionType = 0;
-    vehicleChoice = 1;
+    const QvNetPagePort* port = qvNetPagePort();
+    vehicleChoice = port ? qvFirstRaceableChoice(port->offeredVehicles) : 1;
     applyPlayerRule();
     writeWidgets();
 }
@@ -185,7 +228,7 @@ void QvPageNetEventPreferences::saveChoices() {
     port->allVehicles = std::clamp(vehicleChoice, 0, 2);
     port->maxPlayers = std::clamp(players, 1, playersMax);
     port->playerCount = 1;
-    port->vehicleMask = qvVehicleMaskOfChoice(port->allVehicles);
+    port->vehicleMask = qvRaceableMask(qvVehicleMaskOfChoice(port->allVehicles), port->offeredVehicles);
 }
 
 void QvPageNetEventPreferences::chooseFor(const std::string& item) {

@@ -2,12 +2,14 @@
 // filter either side sets: one bit per vehicle type and per bike class.
 #pragma once
 
+#include "game/shell/race_setup.h"
 #include "game/ui/core/qv_page.h"
 #include "game/ui/pages/qv_pages_network_port.h"
 #include "game/ui/widgets/qv_ui_dynamic_lists.h"
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace game {
@@ -34,6 +36,18 @@ enum QvVehicleBit : int {
 std::int32_t qvVehicleMaskOfChoice(int choice);
 // The most players of a vehicle choice.
 int qvMaxPlayersOfChoice(int choice);
+// The mask with the vehicles the game does not offer taken out: offered holds a bit per vehicle
+// type the game can race (bit 0 its bikes); without bikes their classes go too.
+std::int32_t qvRaceableMask(std::int32_t mask, std::int32_t offered);
+// Whether a vehicle choice leaves any vehicle the game offers.
+bool qvChoiceLeavesVehicles(int choice, std::int32_t offered);
+// The vehicle types of the game's vehicle kinds, a bit each.
+std::int32_t qvOfferedVehicles();
+// The kind a rider of that vehicle races in a game of that mask: its own when the mask allows
+// it, else the first kind the mask allows; null when it allows none of the game's.
+const QvVehicleKind* qvRaceableKind(std::string_view vehicle, std::int32_t mask);
+// The first choice of 1, 2, 0 that leaves a vehicle the game offers (1 when none does).
+int qvFirstRaceableChoice(std::int32_t offered);
 // One "*" a digit of the password; empty without one.
 std::string qvPasswordStars(int password);
 // The filter's rows (their bits) for the searching player or the host's vehicle choice.

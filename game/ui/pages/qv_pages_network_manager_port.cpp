@@ -2,6 +2,8 @@
 
 #include "engine/ui/ui_names.h"
 #include "game/shell/activities/activity_types.h"
+#include "game/shell/network/qv_network_record.h"
+#include "game/ui/pages/qv_pages_network_attributes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -80,7 +82,7 @@ bool QvNetManagerPagePort::startHosting() {
     manager_.sessionType = sessionType;
     manager_.allVehicles = allVehicles;
     manager_.maxPlayers = std::clamp(maxPlayers, 1, int(net::NetManager::MaxPlayers));
-    manager_.vehicleMask = vehicleMask;
+    manager_.vehicleMask = qvRaceableMask(vehicleMask, offeredVehicles);
     manager_.friendGame = gameSearchId;
     manager_.setup.laps = laps;
     manager_.setup.duration = durationSeconds;
@@ -91,6 +93,7 @@ bool QvNetManagerPagePort::startHosting() {
 }
 
 void QvNetManagerPagePort::publishGameAttributes() {
+    manager_.vehicleMask = qvRaceableMask(vehicleMask, offeredVehicles);
     manager_.setup.laps = laps;
     manager_.setup.duration = durationSeconds;
     manager_.setup.difficulty = difficulty;
@@ -132,9 +135,40 @@ bool QvNetManagerPagePort::lobbyPlayer(int slot, QvLobbyPlayer& out) const {
     out.name.assign(s->name, strnlen(s->name, sizeof s->name));
     out.latencyMs = s->latency;
     out.status = s->status;
-    out.vehicleType = 0;
-    out.bikeClass = 0;
+    // The rider's vehicle as its record tells it; a record without one shows none.
+    std::int32_t type = -1, bikeClass = 0;
+    const std::size_t size = s->kind == net::LobbySlot::Full    ? NetworkRecordSize
+                             : s->kind == net::LobbySlot::Short ? ShortRecordSize
+                                                                : 0;
+    if (!readRecordVehicle(s->record.data(), size, type, bikeClass)) type = -1, bikeClass = 0;
+    out.vehicleType = type;
+    out.bikeClass = bikeClass;
     return true;
+}
+
+namespace {
+
+// The vehicle type and class of the record the manager builds for this machine; false without.
+bool ownVehicle(const net::NetManager& manager, std::int32_t& type, std::int32_t& bikeClass) {
+    if (!manager.buildLocalRecord) return false;
+    std::uint8_t record[NetworkRecordSize] = {};
+    manager.buildLocalRecord(record);
+    if (readRecordVehicle(record, sizeof record, type, bikeClass)) return true;
+    type = -1;
+    bikeClass = 0;
+    return true;
+}
+
+} // namespace
+
+int QvNetManagerPagePort::localVehicleType() const {
+    std::int32_t type = 0, bikeClass = 0;
+    return ownVehicle(manager_, type, bikeClass) ? type : QvNetPagePort::localVehicleType();
+}
+
+int QvNetManagerPagePort::localBikeClass() const {
+    std::int32_t type = 0, bikeClass = 0;
+    return ownVehicle(manager_, type, bikeClass) ? bikeClass : QvNetPagePort::localBikeClass();
 }
 
 std::vector<QvSessionPlayer> QvNetManagerPagePort::sessionPlayers() const {

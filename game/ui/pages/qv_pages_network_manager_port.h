@@ -44,9 +44,13 @@ public:
     // the order they left; this machine's own player is not among them.
     std::vector<QvSessionPlayer> sessionPlayers() const override;
     int localStatus() const override { return manager_.localStatus(); }
+    bool inGame() const override { return manager_.gameModule() && manager_.localSlot() >= 0; }
     void sendLocalStatus(int status) override;
     void setInLobby(bool) override {}
     QvLobbyGame lobbyGame() const override;
+    // The vehicle the local record tells the others (the base's without a record of the game's).
+    int localVehicleType() const override;
+    int localBikeClass() const override;
     void launchRace() override { manager_.startGame(); }
     std::vector<QvChatEntry> chatHistory() const override;
     bool sendChatLine(const std::string& text) override { return manager_.sendChatLine(text); }

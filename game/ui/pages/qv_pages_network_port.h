@@ -148,6 +148,9 @@ public:
     float durationSeconds = 0.0f;
     // Whether the 50 cc bike class is unlocked in the asset library.
     bool fiftyCcUnlocked = true;
+    // The vehicle types this game can race, a bit each as in the vehicle mask (bit 0 its
+    // bikes); a published mask never allows another.
+    std::int32_t offeredVehicles = -1;
     // The search criteria: attribute names and values, at most MaxCriteria.
     std::vector<std::pair<std::string, std::string>> criteria;
     void clearCriteria() { criteria.clear(); }
@@ -243,6 +246,8 @@ public:
     virtual std::vector<QvSessionPlayer> sessionPlayers() const;
     // Whether a game is hosted or joined.
     virtual bool inSession() const { return hostExists() || clientExists(); }
+    // Whether this machine is in a game, hosted or joined, on the LAN or online.
+    virtual bool inGame() const { return inSession(); }
     // The index of the friend of that name, -1 when not a friend.
     int friendIndex(const std::string& name) const;
     // The online scoreboard: the tracks it ranks (by the ids the service keys races by), and

@@ -42,6 +42,11 @@ bool QvWorldPauseRace::hostsNetworkGame() const {
     return session && session->isHost();
 }
 
+void QvWorldPauseRace::setAfterRacePage(const std::string& page) {
+    afterRacePage = page;
+    if (game_) game_->afterRacePage = page;
+}
+
 int QvWorldPauseRace::activityType(int) const {
     return world_.activity() ? hudLinkOfWorld(world_, nullptr).activityType : -1;
 }

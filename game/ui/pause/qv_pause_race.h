@@ -33,7 +33,7 @@ public:
     void clearMenuInputReasons() override {}
     void restartActivity() override;
     void leaveRace() override;
-    void setAfterRacePage(const std::string& page) override { afterRacePage = page; }
+    void setAfterRacePage(const std::string& page) override;
     bool hostsNetworkGame() const override;
     int activityType(int localPlayer) const override;
     void clearGhost(int localPlayer) override;

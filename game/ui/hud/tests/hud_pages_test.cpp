@@ -219,6 +219,126 @@ TEST_F(InGamePages, EveryActivityPageOfTheInterfaceIsItsClassWithItsOverlays) {
     }
 }
 
+// Every activity our tracks offer, from the grid through its laps to the finish: no text of
+// its page's overlays is ever shown as its raw text id, and the overlays it always shows are
+// drawn with words or figures.
+TEST_F(InGamePages, NoActivityOfOurTracksShowsARawTextIdFromTheGridToTheFinish) {
+    const struct {
+        const char* what;
+        const char* page;
+        int activity, mode, laps, gates, vehicle;
+        std::vector<const char*> shown; // layers drawn all along once the race runs
+    } runs[] = {
+        {"lap race",
+         "Activity Race",
+         ActivityNational,
+         0,
+         2,
+         0,
+         4,
+         {"OverlayLapCount", "OverlayLapTime", "OverlayRacePosition", "OverlaySpeedometer"}},
+        {"ghost race",
+         "Activity Race",
+         ActivitySupercross,
+         1,
+         3,
+         0,
+         4,
+         {"OverlayLapTime", "OverlaySpeedometer"}},
+        {"waypoints",
+         "Activity Waypoint",
+         ActivityOpenClassWaypoint,
+         0,
+         1,
+         4,
+         4,
+         {"OverlayGateCount", "OverlayLapTime", "OverlayRacePosition", "OverlaySpeedometer"}},
+        {"air race",
+         "Activity Waypoint",
+         ActivityOpenClassWaypoint,
+         0,
+         1,
+         4,
+         9,
+         {"OverlayGateCount", "OverlayLapTime", "OverlayRacePosition", "OverlaySpeedometer"}},
+        {"free ride", "Activity Free Ride", ActivityFreeRide, 2, 0, 0, 4, {"OverlaySpeedometer"}},
+        {"high score",
+         "Activity HSC",
+         ActivityHighScoreChallenge,
+         0,
+         1,
+         0,
+         4,
+         {"OverlayTimer", "OverlayRacePosition", "OverlayStuntScore", "OverlaySpeedometer"}},
+    };
+    // Every text of the page's shown overlays; a raw id is a "STR_" text.
+    const auto rawIds = [this](QvPageActivity* p) {
+        std::string raw;
+        for (int l = 0; l < p->layerCount(); ++l) {
+            engine::UILayer* layer = p->getLayer(l);
+            if (!layer || !layer->isVisible()) continue;
+            for (int c = 0; c < layer->componentCount(); ++c) {
+                const auto* t = dynamic_cast<const engine::UITextComponent*>(layer->componentAt(c));
+                if (t && t->visible &&
+                    std::string_view(t->line().text()).find("STR_") != std::string_view::npos)
+                    raw += layer->name() + ": " + t->line().text() + "; ";
+            }
+        }
+        return raw;
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.what);
+        race = Race{};
+        race.setOrder({0, 1, 2, 3, 4, 5});
+        QvPageActivity* p = page(run.page);
+        ASSERT_NE(p, nullptr);
+        QvHudRaceLink l = race.link(run.activity, run.mode, run.laps);
+        l.gates = run.gates;
+        l.vehicleType = run.vehicle;
+        p->attachPlayer(l, 0);
+        ticks(2);
+        EXPECT_EQ(rawIds(p), "") << "on the grid";
+        // The start's count: ready, three seconds, go.
+        engine::VNMessage m;
+        m.kind = QvPageActivity::ActivityKind;
+        std::int32_t seconds = 2;
+        for (const int type : {1, 24, 3}) {
+            m.type = type;
+            m.data = type == 24 ? &seconds : nullptr;
+            p->onMessage(nullptr, m);
+            ticks(1);
+            EXPECT_EQ(rawIds(p), "") << "at the start's message " << type;
+        }
+        race.speed = 60.0f;
+        for (int step = 0; step < 3; ++step) {
+            race.racers[4].lapTime += 20.0f;
+            race.racers[4].raceTime += 20.0f;
+            race.racers[4].gap = 1.5f;
+            race.setOrder(step % 2 ? std::initializer_list<int>{0, 1, 2, 3, 4, 5}
+                                   : std::initializer_list<int>{4, 0, 1, 2, 3, 5});
+            ticks(40);
+            EXPECT_EQ(rawIds(p), "") << "racing, step " << step;
+            for (const char* layer : run.shown) {
+                SCOPED_TRACE(layer);
+                EXPECT_TRUE(layerShown(layer));
+                engine::UILayer* shown = ui.findLayer(layer);
+                std::string words;
+                for (int c = 0; shown && c < shown->componentCount(); ++c)
+                    if (const auto* t = dynamic_cast<const engine::UITextComponent*>(shown->componentAt(c));
+                        t && t->visible)
+                        words += t->line().text();
+                EXPECT_NE(words.find_first_not_of(' '), std::string::npos) << "an empty overlay";
+            }
+            if (run.laps > 0) lapDone(60.0f + float(step));
+        }
+        race.racers[4].flags |= engine::RacerRecord::FlagFinished;
+        ticks(40);
+        EXPECT_EQ(rawIds(p), "") << "finished";
+        p->detachPlayer();
+        ticks(1);
+    }
+}
+
 TEST_F(InGamePages, TheRacePlacesItsRacersOnTheMapAndATrackWithoutAMapShowsNone) {
     QvPageActivity* p = page("Activity Race");
     auto* map = dynamic_cast<QvOverlayRacingMap*>(p->findOverlayLayer("OverlayRacingMap"));

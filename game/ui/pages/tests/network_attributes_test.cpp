@@ -48,6 +48,46 @@ TEST(VehicleMask, TheFilterRowsFollowThePageAndTheChoice) {
         EXPECT_STRNE(qvVehicleBitName(n), "STR_NONE") << n;
 }
 
+// Our game offers cars and aircraft, no bikes or ATVs: a game allows a vehicle of ours exactly
+// when the host's choice has it and it is no aircraft, and a rider's vehicle gives way to the
+// first the game allows.
+TEST(VehicleMask, AGameAllowsOnlyTheVehiclesOfOursItsChoiceHas) {
+    const std::int32_t offered = qvOfferedVehicles();
+    for (const QvVehicleKind& kind : QvVehicleKinds)
+        EXPECT_TRUE(offered & bit(kind.type)) << kind.name;
+    EXPECT_EQ(offered & (bit(0) | bit(1)), 0);
+    for (int choice = 0; choice < 3; ++choice) {
+        SCOPED_TRACE(choice);
+        const std::int32_t mask = qvRaceableMask(qvVehicleMaskOfChoice(choice), offered);
+        // No bike class, ATV or aircraft is ever published by a game of ours.
+        for (int n : {0, 1, 2, 3, 9, 10, 11, 12})
+            EXPECT_FALSE(mask & bit(n)) << n;
+        for (const QvVehicleKind& kind : QvVehicleKinds) {
+            const bool allowed = choice == 2 && !kind.flies;
+            EXPECT_EQ((mask & bit(kind.type)) != 0, allowed) << kind.name;
+            // A rider of any vehicle races one the game allows: its own when allowed.
+            const QvVehicleKind* raced = qvRaceableKind(kind.name, mask);
+            if (choice != 2) {
+                EXPECT_EQ(raced, nullptr) << kind.name;
+                continue;
+            }
+            ASSERT_NE(raced, nullptr) << kind.name;
+            EXPECT_TRUE(mask & bit(raced->type)) << kind.name;
+            EXPECT_STREQ(raced->name, kind.flies ? QvVehicleKinds[0].name : kind.name);
+        }
+        EXPECT_EQ(qvChoiceLeavesVehicles(choice, offered), choice == 2);
+        // A game that offers everything keeps the choice's mask whole.
+        EXPECT_EQ(qvRaceableMask(qvVehicleMaskOfChoice(choice), -1), qvVehicleMaskOfChoice(choice));
+    }
+    EXPECT_EQ(qvFirstRaceableChoice(offered), 2);
+    EXPECT_EQ(qvFirstRaceableChoice(-1), 1);
+    // A mask of one car sends every rider to it; an unknown vehicle too; none of ours: null.
+    const std::int32_t bajaOnly = bit(VehicleBaja) | ~0x1FFF;
+    for (const char* vehicle : {"buggy", "helicopter", "Baja", "", "bike"})
+        EXPECT_STREQ(qvRaceableKind(vehicle, bajaOnly)->name, "baja") << vehicle;
+    EXPECT_EQ(qvRaceableKind("buggy", bit(0) | bit(1) | bit(10)), nullptr);
+}
+
 TEST(VehicleMask, APasswordShowsAsStars) {
     EXPECT_EQ(qvPasswordStars(1234), "****");
     EXPECT_EQ(qvPasswordStars(-1), "");
@@ -115,6 +155,23 @@ TEST_F(HostPreferences, ContinueWritesTheChoicesAndTheirMask) {
     EXPECT_EQ(port.maxPlayers, 6);
     EXPECT_EQ(port.playerCount, 1);
     EXPECT_EQ(port.vehicleMask, qvVehicleMaskOfChoice(0));
+}
+
+// Without bikes the host's choices that leave none of the game's vehicles cannot be taken:
+// the page opens on all vehicles (four players) and publishes the cars alone.
+TEST_F(HostPreferences, AGameWithoutBikesTakesTheChoiceThatLeavesItsVehicles) {
+    port.offeredVehicles = qvOfferedVehicles();
+    auto* prefs = page<QvPageNetEventPreferences>("Network Event Preferences LAN");
+    prefs->loadSettings();
+    EXPECT_EQ(prefs->vehicleChoice, 2);
+    EXPECT_EQ(prefs->playersMax, 4);
+    prefs->vehicleChoice = 1;
+    open("Network Event Preferences LAN");
+    EXPECT_EQ(prefs->vehicleChoice, 2);
+    EXPECT_EQ(prefs->players, 4);
+    prefs->saveChoices();
+    EXPECT_EQ(port.allVehicles, 2);
+    EXPECT_EQ(port.vehicleMask & 0x1FFF, bit(4) | bit(5) | bit(6) | bit(7) | bit(8));
 }
 
 TEST_F(HostPreferences, ALockedFiftyIsNeverTheChoice) {

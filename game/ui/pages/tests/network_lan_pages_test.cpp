@@ -85,6 +85,32 @@ TEST_F(LanPages, AGameIsHostedFoundAndJoinedThroughThePages) {
     EXPECT_EQ(met(host), (Met{{"Guest", true}}));
 }
 
+TEST_F(LanPages, AfterARaceBothComeBackToTheLobbyAndRaceAgainWithoutWhoLeft) {
+    Machine& host = add("Host");
+    Machine& guest = add("Guest");
+    rideAndCount(host, VehicleBaja);
+    rideAndCount(guest, VehicleGolfCart);
+    open(host, "Lan Main");
+    open(host, "Popup Network Host Game");
+    run(1.0f);
+    ASSERT_EQ(host.top(), "Network Lobby Host");
+    guest.port->discoveryPort = host.manager->lanHost()->discovery().port();
+    open(guest, "Lan Main");
+    open(guest, "Network Game List");
+    auto* games = dynamic_cast<QvPageNetGameList*>(guest.ui.findPage("Network Game List"));
+    ASSERT_NE(games, nullptr);
+    setQvNetPagePort(guest.port.get());
+    if (games->searchFinished()) games->startSearch();
+    run(4.5f);
+    ASSERT_EQ(games->entryCount(), 1) << "the host's cars are the guest's to race";
+    setQvNetPagePort(guest.port.get());
+    games->chooseNextPage();
+    open(guest, "Popup Network Join Game");
+    run(3.0f);
+    ASSERT_EQ(guest.top(), "Network Lobby Client");
+    raceBackToTheLobbyAndAgain(host, guest, VehicleBaja, VehicleGolfCart);
+}
+
 TEST_F(LanPages, AGameWithAPasswordIsListedLockedAndLeftOutOfTheQuickSearch) {
     Machine& host = add("Host");
     Machine& guest = add("Guest");

@@ -2,12 +2,15 @@
 // with its network manager, its port and its UI, running their frames side by side.
 #pragma once
 
+#include "game/shell/network/qv_network_record.h"
+#include "game/ui/pages/qv_pages_network_attributes.h"
 #include "game/ui/pages/qv_pages_network_lobby.h"
 #include "game/ui/pages/qv_pages_network_manager_port.h"
 #include "game/ui/pages/tests/network_pages_fixture.h"
 #include "net/session/tests/support/session_pair.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,7 +82,99 @@ protected:
             if (!lobby->row(i).name.empty()) names.push_back(lobby->row(i).name);
         return names;
     }
+    // Each machine's rider races the vehicle type given (its records tell it), and the game
+    // offers the types of our content; the launches each machine's manager tells are kept.
+    void rideAndCount(Machine& m, int vehicleType) {
+        m.manager->buildLocalRecord = [vehicleType](std::uint8_t* r) {
+            writeRecordVehicle(r, NetworkRecordSize, vehicleType, 0);
+        };
+        m.manager->buildLocalShortRecord = [vehicleType](std::uint8_t* r) {
+            writeRecordVehicle(r, ShortRecordSize, vehicleType, 0);
+        };
+        m.port->offeredVehicles = qvOfferedVehicles();
+        m.manager->launchRace = [this, &m](const net::PreparedRace& r) { launches[&m].push_back(r); };
+    }
+    // Both in their lobbies with both riders: each lobby shows each rider's vehicle and the
+    // game's cars; the host launches, both race, both come back to the lobby, the host
+    // launches again; the guest leaves, is gone from the host's lobby, and the host's next race
+    // is its own alone.
+    void raceBackToTheLobbyAndAgain(Machine& host, Machine& guest, int hostVehicle, int guestVehicle) {
+        const std::vector<std::string> both{host.port->localPlayerName, guest.port->localPlayerName};
+        for (Machine* m : {&host, &guest}) {
+            SCOPED_TRACE(m == &host ? "host" : "guest");
+            QvLobbyPlayer p;
+            ASSERT_TRUE(m->port->lobbyPlayer(0, p));
+            EXPECT_EQ(p.vehicleType, hostVehicle);
+            ASSERT_TRUE(m->port->lobbyPlayer(1, p));
+            EXPECT_EQ(p.vehicleType, guestVehicle);
+            EXPECT_EQ(m->port->lobbyGame().vehicleMask & 0x1FFF, 0x1F0) << "the five cars alone";
+        }
+        // Every vehicle of ours against the host's game: the guest's lobby warns of the aircraft
+        // alone (its showing checks the guest's own record, as the others see it).
+        auto* guestLobby = dynamic_cast<QvPageNetLobby*>(guest.ui.findPage("Network Lobby Client"));
+        ASSERT_NE(guestLobby, nullptr);
+        setQvNetPagePort(guest.port.get());
+        for (const QvVehicleKind& kind : QvVehicleKinds) {
+            rideAndCount(guest, kind.type);
+            guestLobby->beginShow();
+            EXPECT_EQ(guestLobby->mismatchTimer > 0.0f, kind.flies) << kind.name;
+        }
+        rideAndCount(guest, guestVehicle);
+        guestLobby->beginShow();
+        EXPECT_EQ(guestLobby->mismatchTimer, 0.0f);
+        auto lobbyOf = [&](Machine& m) {
+            return &m == &host ? "Network Lobby Host" : "Network Lobby Client";
+        };
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(round);
+            setQvNetPagePort(host.port.get());
+            host.port->launchRace();
+            run(2.0f);
+            for (Machine* m : {&host, &guest}) {
+                ASSERT_EQ(launches[m].size(), std::size_t(round)) << (m == &host ? "host" : "guest");
+                const net::PreparedRace& r = launches[m].back();
+                ASSERT_EQ(r.participants.size(), 2u);
+                std::int32_t type = -1, bikeClass = -1;
+                ASSERT_TRUE(readRecordVehicle(r.participants[1].record.data(),
+                                              r.participants[1].record.size(), type, bikeClass));
+                EXPECT_EQ(type, guestVehicle);
+                EXPECT_EQ(r.participants[m == &host ? 0 : 1].kind, net::RaceParticipant::Local);
+            }
+            // The race is over: the front end opens on each machine's lobby of the same game.
+            for (Machine* m : {&host, &guest})
+                open(*m, lobbyOf(*m));
+            run(1.0f);
+            for (Machine* m : {&host, &guest}) {
+                setQvNetPagePort(m->port.get());
+                EXPECT_EQ(m->top(), lobbyOf(*m));
+                EXPECT_EQ(lobbyNames(*m, lobbyOf(*m)), both);
+                EXPECT_EQ(m->port->localStatus(), 0) << "ready again";
+                EXPECT_TRUE(m->port->inGame()) << "the front end opens on the lobby of a game still on";
+            }
+        }
+        setQvNetPagePort(guest.port.get());
+        guest.manager->destroyClient();
+        EXPECT_FALSE(guest.port->inGame());
+        // The session's events reach the pages under the last machine's port: the host's rows
+        // are read again under its own.
+        const auto hostNames = [&] {
+            setQvNetPagePort(host.port.get());
+            if (auto* lobby = dynamic_cast<QvPageNetLobby*>(host.ui.findPage("Network Lobby Host")))
+                lobby->refreshPlayers();
+            return lobbyNames(host, "Network Lobby Host");
+        };
+        for (int i = 0; i < 30 && hostNames().size() > 1; ++i)
+            run(1.0f);
+        EXPECT_EQ(hostNames(), std::vector<std::string>{both[0]});
+        setQvNetPagePort(host.port.get());
+        host.port->launchRace();
+        run(1.0f);
+        ASSERT_EQ(launches[&host].size(), 3u);
+        EXPECT_EQ(launches[&host].back().participants.size(), 1u);
+        EXPECT_EQ(launches[&guest].size(), 2u);
+    }
     void TearDown() override { setQvNetPagePort(nullptr); }
+    std::map<Machine*, std::vector<net::PreparedRace>> launches;
 
     net::testing::SessionRig rig;
     std::vector<std::unique_ptr<Machine>> machines;

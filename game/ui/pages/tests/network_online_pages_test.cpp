@@ -84,5 +84,30 @@ TEST_F(OnlinePages, AGameIsHostedListedFoundAndJoinedThroughThePages) {
     EXPECT_EQ(players, "2");
 }
 
+TEST_F(OnlinePages, AfterARaceBothComeBackToTheLobbyAndRaceAgainWithoutWhoLeft) {
+    Machine& host = add("hoster");
+    Machine& guest = add("joiner");
+    rideAndCount(host, VehicleSandRail);
+    rideAndCount(guest, VehicleMonsterTruck);
+    open(host, "Network Main");
+    open(host, "Popup Network Host Game");
+    run(1.0f);
+    ASSERT_EQ(host.top(), "Network Lobby Host");
+    open(guest, "Network Main");
+    open(guest, "Network Game List");
+    auto* games = dynamic_cast<QvPageNetGameList*>(guest.ui.findPage("Network Game List"));
+    ASSERT_NE(games, nullptr);
+    setQvNetPagePort(guest.port.get());
+    if (games->searchFinished()) games->startSearch();
+    run(1.0f);
+    ASSERT_EQ(games->entryCount(), 1);
+    setQvNetPagePort(guest.port.get());
+    games->chooseNextPage();
+    open(guest, "Popup Network Join Game");
+    run(3.0f);
+    ASSERT_EQ(guest.top(), "Network Lobby Client");
+    raceBackToTheLobbyAndAgain(host, guest, VehicleSandRail, VehicleMonsterTruck);
+}
+
 } // namespace
 } // namespace game::testing
