@@ -130,6 +130,8 @@ class Game:
                                      stdin=subprocess.PIPE if self.use_pad else None)
 
     def log(self):
+        # What a key did is read once its gap is over, as before a next key.
+        self.settle()
         return open(self.log_path).read()
 
     def fail(self, why):
@@ -154,13 +156,14 @@ class Game:
         self.fail('no "%s" within %d s' % (text, seconds))
 
     def shot(self, name):
+        self.settle()
         return Shot(self, name)
 
     def wait_until(self, name, test, seconds, why):
         """Captures until a picture passes the test; that picture. Fails with why after seconds."""
         end = time.time() + seconds
         while True:
-            s = self.shot(name)
+            s = Shot(self, name)
             if test(s):
                 return s
             if time.time() > end or self.proc.poll() is not None:
@@ -172,8 +175,9 @@ class Game:
         subprocess.run(['xdotool'] + list(args), check=True, env=self.env)
 
     def settle(self):
-        """Waits out the gap the last key or button asked for before the next one: keys come
-        that far apart, but a wait on the game after a key needs no gap before it."""
+        """Waits out the gap the last key or button asked for before the next one, a picture
+        taken or the log read: keys come that far apart, but a wait on the game after a key
+        (wait_for, wait_until) needs no gap before it."""
         left = self.quiet_at - time.time()
         if left > 0:
             time.sleep(left)
