@@ -127,6 +127,7 @@ void XboxIconGeometryDataItem::drawRange(int first, int count) {
         std::size_t(first) + std::size_t(count) > vertices_.size() || !bind())
         return;
     const RenderDrawLock lock(*device);
+    cache->applyPreset();
     cache->setRenderState(rs::Lighting, 0);
     modulateTextureByFactor(*device, *cache);
     cache->setTextureStageState(1, tss::ColorOp, top::Disable);

@@ -4,6 +4,8 @@
 #include "engine/core/data/localization.h"
 #include "engine/core/data/param_file.h"
 #include "engine/render/render_string_tables.h"
+#include "engine/render/shader_pass_params.h"
+#include "engine/render/surface_geometry.h"
 #include "engine/ui/screen_text_font.h"
 #include "engine/ui/ui_layer.h"
 #include "engine/ui/ui_layout.h"
@@ -139,6 +141,7 @@ UIFlashComponent::UIFlashComponent() : services_(std::make_unique<ManagerTextSer
 
 UIFlashComponent::~UIFlashComponent() {
     disableEvents();
+    shapeGeometry_.clear();
     player.release();
     movie.release();
 }
@@ -238,6 +241,11 @@ void UIFlashComponent::render() {
     // than making new ones each frame.
     tagManager.resetFrameItems();
     player.draw();
+    // The ranges draw with the material's pass, in the order of the passes: under the texts
+    // and pictures, whose materials come after the shapes', over the backgrounds.
+    for (const ui::SWFMaterial* m : player.queuedMaterials())
+        for (const ShapeGeometry& g : shapeGeometry_)
+            if (g.material == m) g.geometry->queueForRender(nullptr, this, -1, 1.0f);
     pointerState = {};
     pressUnseen = false;
 }
@@ -299,6 +307,7 @@ void UIFlashComponent::finishLoad(ParamFile* cfg, bool loaded) {
     pointerState = {};
     if (loaded && cfg) setupMaterials(*cfg, movie.materials);
     movie.createMaterialGeometry();
+    makeShapeGeometry();
     player.init(loaded ? &movie : nullptr, &tagManager, &pointerState);
     if (cfg) {
         int changeOnly = 1, staticMovie = 0;
@@ -326,6 +335,21 @@ void UIFlashComponent::finishLoad(ParamFile* cfg, bool loaded) {
         cfg->readFloat("Y", 0.0f, &y);
     }
     setPosition(x, y);
+}
+
+void UIFlashComponent::makeShapeGeometry() {
+    shapeGeometry_.clear();
+    for (std::int32_t i = 0; i < movie.materials.slotCount(); ++i) {
+        ui::SWFMaterial* m = movie.materials.getAt(i);
+        // A material no key named (a folded one, or a movie loaded without its section) has
+        // nothing to draw with.
+        if (!m || !m->entry || m->textureName.empty()) continue;
+        ShapeGeometry g{m, std::unique_ptr<SurfaceGeometry>(createSurfaceGeometry())};
+        if (!g.geometry) continue;
+        g.geometry->setMaterialByName(m->textureName.c_str(), &shaderPassTemplates().icon, nullptr);
+        g.geometry->setSurfaceData(m->entry.get(), false);
+        shapeGeometry_.push_back(std::move(g));
+    }
 }
 
 void UIFlashComponent::bindEditTexts() {

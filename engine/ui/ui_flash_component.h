@@ -13,6 +13,7 @@
 
 namespace engine {
 
+class SurfaceGeometry;
 class UIFlashComponent;
 class UILayer;
 
@@ -111,11 +112,18 @@ private:
         std::vector<UIFlashComponentVariableListener*> listeners;
     };
     void finishLoad(ParamFile* cfg, bool loaded);
+    // A geometry per named material, drawing its queued ranges through the material's pass.
+    void makeShapeGeometry();
     void bindEditTexts();
     ListenerRow* findRow(const char* name);
 
     UILayer* layer_ = nullptr;
     std::vector<ListenerRow> listeners_;
+    struct ShapeGeometry {
+        const ui::SWFMaterial* material = nullptr;
+        std::unique_ptr<SurfaceGeometry> geometry;
+    };
+    std::vector<ShapeGeometry> shapeGeometry_;
     std::unique_ptr<ui::SWFEditTextServices> services_;
 };
 

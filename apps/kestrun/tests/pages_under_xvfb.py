@@ -2,7 +2,8 @@
 # Every front-end page the built-in content has, on the screen of an X server of its own (run
 # under `xvfb-run`): the game's test hook (KESTRUN_TEST_PAGES) pushes each page of the table
 # in turn in place of the main menu; each is captured with `xwd -root` once the game says it
-# is drawn, and checked: lit (never a black screen), with text on it, and not the page before.
+# is drawn, and checked: lit (never a black screen), with text on it, and not the page before;
+# the main menu's bars and the extras' panel, which their movies draw, behind their rows.
 #   pages_under_xvfb.py <kestrun> <xwd-to-png script> [folder to keep the pictures in]
 import os
 import sys
@@ -19,6 +20,9 @@ keep = sys.argv[3] if len(sys.argv) > 3 else None
 
 # The pages, by the names of the interface's page list.
 PAGES = [
+    # The main menu with its movie's bars slid in behind the rows (its clock held after 40
+    # thirtieths of a second).
+    'Main Menu@40',
     'Store',
     'Challenge List',
     'Game Settings',
@@ -61,6 +65,30 @@ PREVIEW_BOX = (404, 120, 600, 267)
 # The extras' first four rows, which come with the slide's first two frames, and the five
 # below them, which come later.
 EXTRAS_ROWS = {'first': (80, 88, 300, 232), 'later': (80, 248, 300, 432)}
+# The main menu's bars behind its rows from Start to Quit, right of the rows' words: each row
+# 30 high from y 220, its bar 28 (x 70 to 350).
+MENU_BARS = [(300, y - 8, 344, y + 8) for y in range(220, 431, 30)]
+# Left of the extras' rows, which the panel (x 50 to 590 at rest) covers only mid-slide, and
+# right of them, which it covers only at rest.
+PANEL_BOXES = {'left': (8, 150, 44, 400), 'right': (470, 280, 570, 330)}
+
+
+# A translucent shape's colour over anything: each channel between the shape's over black and
+# over white (and a little for rounding).
+def over_anything(colour, alpha):
+    ranges = [(c * alpha // 255 - 2, (c * alpha + 255 * (255 - alpha)) // 255 + 2) for c in colour]
+    return lambda *rgb: all(lo <= v <= hi for v, (lo, hi) in zip(rgb, ranges))
+
+
+BAR = over_anything((40, 48, 60), 220)
+PANEL = over_anything((16, 22, 30), 200)
+
+
+# The share of the box's samples in the shape's colour.
+def share(shot, box, test):
+    x0, y0, x1, y1 = shot.clip(shot.ui_box(box))
+    total = len(range(y0, y1, 2)) * len(range(x0, x1, 2))
+    return shot.count((x0, y0, x1, y1), test) / max(total, 1)
 
 game = Game(program, converter, keep,
             extra=lambda work: {'KESTRUN_TEST_PAGES': '|'.join(PAGES), 'KESTRUN_TEST_PAGES_STEP': work + '/step'})
@@ -77,6 +105,7 @@ try:
     # The walk begins once the menu is up.
     game.through_title()
     before = None
+    mid_slide = None
     for page in PAGES:
         game.wait_for('the page %s shown' % page, 30)
         if 'the page %s cannot be shown' % page in game.log():
@@ -98,6 +127,25 @@ try:
             if letters['first'] < 60 or (letters['later'] > 60) != want['later'] or 15 <= letters['later'] <= 60:
                 game.fail('%s: the rows are not those of the slide (%s letter pixels)' % (page, letters))
             print('ok: %s: %s (%s letter pixels)' % (page, 'every row at rest' if want['later'] else 'mid-slide, the first rows', letters))
+            # The panel behind them: its left part in mid-slide, across the page at rest, and
+            # where it came the picture changed.
+            covered = 'left' if page == 'Extras@2' else 'right'
+            panel = share(shot, PANEL_BOXES[covered], PANEL)
+            if panel < 0.95:
+                game.fail('%s: no panel drawn behind the rows (%.0f%% of its place)' % (page, 100 * panel))
+            if page == 'Extras@2':
+                mid_slide = shot
+            else:
+                box = shot.ui_box(PANEL_BOXES['right'])
+                came = pixels_changed(mid_slide, shot, box) / ((box[2] - box[0]) * (box[3] - box[1]))
+                if came < 0.8:
+                    game.fail('Extras: the panel did not come over its right part (%.0f%% changed)' % (100 * came))
+            print('ok: %s: the panel drawn behind the rows (%.0f%% of its place)' % (page, 100 * panel))
+        if page.startswith('Main Menu'):
+            bars = [share(shot, box, BAR) for box in MENU_BARS]
+            if min(bars) < 0.95:
+                game.fail('Main Menu: the rows\' bars are not drawn (%s)' % ', '.join('%.2f' % b for b in bars))
+            print('ok: Main Menu: the bars behind its rows (at least %.0f%% of each)' % (100 * min(bars)))
         # The pages stand on black: a page is its texts and pictures.
         if lit < 150:
             game.fail('%s: the screen is black (%d of %d samples lit)' % (page, lit, len(picture)))

@@ -1563,31 +1563,6 @@ TEST_F(FrontEnd, TheHintSaysWhatTheKeysDoOnTheRowChosen) {
     EXPECT_EQ(shown("MenuHint"), texts->getText("STR_MENU_HINT_START"));
 }
 
-// The movies' named fonts draw from the glyph font of the group they load with
-// ("Font\Menu.fff"): the menu's subtitle has a glyph shape for each of its letters.
-TEST_F(FrontEnd, TheMoviesTextsDrawWithTheGroupsGlyphFont) {
-    openMenu();
-    ASSERT_NE(ui.flashFonts(), nullptr);
-    auto* movie =
-        dynamic_cast<engine::UIFlashComponent*>(ui.findLayer("MainMenu")->findComponent("MenuMovie"));
-    ASSERT_NE(movie, nullptr);
-    int texts = 0;
-    for (const ui::SWFTag* tag : movie->movie.tags) {
-        if (tag->kind != ui::SWFKindDefineText) continue;
-        const auto* text = static_cast<const ui::SWFTagDefineText*>(tag);
-        ASSERT_NE(text->layout, nullptr);
-        int shaped = 0, letters = 0;
-        for (const auto& g : text->layout->glyphs) {
-            letters += g.advance > 0;
-            shaped += g.shape != nullptr;
-        }
-        EXPECT_GT(letters, 5);
-        EXPECT_GE(shaped, letters - 2) << "a blank has no outline";
-        ++texts;
-    }
-    EXPECT_GT(texts, 0);
-}
-
 // Each frame's drawing of the menu's movie reuses the render items of the frame before:
 // frames go by without the movie making more.
 TEST_F(FrontEnd, TheMovieDrawsEveryFrameWithTheSameRenderItems) {

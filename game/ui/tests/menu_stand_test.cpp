@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -24,20 +25,27 @@ constexpr float Step = 1.0f / 30.0f;
 
 struct Picture {
     std::vector<platform::test::Bgra> pixels;
-    static bool lit(const platform::test::Bgra& p) { return p.r + p.g + p.b > 60; }
-    const platform::test::Bgra& at(int x, int y) const { return pixels[std::size_t(y * Width + x)]; }
+    // The menu without its vehicle, whose movie's translucent shapes cross the stand: a pixel
+    // is the vehicle's where it is not that picture's.
+    const Picture* empty = nullptr;
+    bool lit(std::size_t i) const {
+        const platform::test::Bgra& p = pixels[i];
+        if (!empty || i >= empty->pixels.size()) return p.r + p.g + p.b > 60;
+        const platform::test::Bgra& e = empty->pixels[i];
+        return std::abs(p.r - e.r) + std::abs(p.g - e.g) + std::abs(p.b - e.b) > 60;
+    }
     // Lit pixels within the box.
     int covered(int x0, int y0, int x1, int y1) const {
         int n = 0;
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x)
-                n += lit(at(x, y)) ? 1 : 0;
+                n += lit(std::size_t(y * Width + x)) ? 1 : 0;
         return n;
     }
     int differing(const Picture& other) const {
         int n = 0;
-        for (std::size_t i = 0; i < pixels.size(); ++i)
-            n += lit(pixels[i]) != lit(other.pixels[i]) ? 1 : 0;
+        for (std::size_t i = 0; i < pixels.size() && i < other.pixels.size(); ++i)
+            n += lit(i) != other.lit(i) ? 1 : 0;
         return n;
     }
 };
@@ -58,11 +66,21 @@ protected:
         ASSERT_NE(menu, nullptr);
         stand = dynamic_cast<engine::UIStatic3DComponent*>(menu->vehicleStand());
         ASSERT_NE(stand, nullptr) << "the menu's stand is a 3D component";
+        // The rows' bars in, then the menu once with the vehicle without a model (the row
+        // wraps to the last) as the empty stand.
+        run(1.5f);
+        menu->step(QvPageMainMenu::RowVehicle, -1);
+        ASSERT_EQ(stand->isLoaded(), 0);
+        empty = frame();
+        empty.empty = nullptr;
+        menu->step(QvPageMainMenu::RowVehicle, 1);
+        ASSERT_EQ(menu->choice().vehicle, 0);
     }
     void TearDown() override { close(); }
     Picture frame() {
         EXPECT_TRUE(ui->drawFrame());
         Picture out;
+        out.empty = &empty;
         auto back = device->getBackBuffer();
         platform::LockedRect locked;
         EXPECT_EQ(back->lockRect(&locked, nullptr, platform::lock::ReadOnly), platform::Result::Ok);
@@ -85,6 +103,7 @@ protected:
 
     QvPageMainMenu* menu = nullptr;
     engine::UIStatic3DComponent* stand = nullptr;
+    Picture empty;
 };
 
 TEST_F(MenuStand, EachVehicleTurnsOnTheStandRightOfTheRowsAndFollowsTheVehicleRow) {
