@@ -212,7 +212,16 @@ try:
     if not use_pad:
         # The mouse pointed at a row as drawn (the 640 x 480 interface fills the screen)
         # chooses it; moved off the rows, it leaves the choice alone.
-        xdo('mousemove', '300', str(ROWS_Y[3]))
+        # The row is chosen when the pointer comes onto its bar, which may still be sliding in:
+        # the pointer comes again until the menu tells the row.
+        for _ in range(10):
+            xdo('mousemove', '900', '700')
+            xdo('mousemove', '300', str(ROWS_Y[3]))
+            end = time.time() + 1
+            while time.time() < end and 'the main menu on row 3' not in game.log():
+                time.sleep(0.05)
+            if 'the main menu on row 3' in game.log():
+                break
         check_menu('pointed-opponents', 3, within=2)
         xdo('mousemove', '900', '700')
         time.sleep(0.3)
