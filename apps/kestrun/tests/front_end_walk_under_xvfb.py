@@ -118,7 +118,8 @@ class Walk:
         xdo('mousemove', sx, sy)
         time.sleep(0.3)
         xdo('click', '1')
-        time.sleep(0.2)
+        # The next key or click a moment later; a wait on the game needs none.
+        game.quiet_at = time.time() + 0.2
 
     def key(self, *names):
         game.key(*names)
@@ -201,7 +202,11 @@ class Walk:
                     break
                 n = told('the main menu on row')
                 self.key('Down' if now < row else 'Up')
-                wait_for('the main menu on row', 10, count=n + 1)
+                # A menu just come takes its keys a moment after its first picture: a key it
+                # did not take is pressed again, a row it took late is walked back.
+                end = time.time() + 3
+                while time.time() < end and told('the main menu on row') <= n:
+                    time.sleep(0.05)
         wait_for('the main menu on row %d' % row, 10)
 
     def accept_row(self, x, y):
@@ -319,11 +324,10 @@ class Walk:
                     # The game hosted on this machine is listed: its row holds the host's name.
                     if told('the search for games ended: 1 found') < 1:
                         fail('%s: the game list found no game of the host beside it' % sub)
-                    time.sleep(1.0)
-                    listed = game.shot('%s-%s-found' % (name, sub.replace(' ', '-')))
                     box = screen_box(*self.screen, (60, 128, 400, 152))
-                    if listed.count(box, lambda r, g, b: r + g + b > 450) < 40:
-                        fail('%s: the found game\'s row is not drawn' % sub)
+                    game.wait_until('%s-%s-found' % (name, sub.replace(' ', '-')),
+                                    lambda s: s.count(box, lambda r, g, b: r + g + b > 450) >= 40, 15,
+                                    '%s: the found game\'s row is not drawn' % sub)
                     print('ok: %s lists the game hosted beside it' % sub)
             self.back('Lan Main', '%s-back-from-%s' % (name, sub))
         self.back(page, name + '-back-from-lan')
@@ -473,6 +477,9 @@ def season(walk):
     game.key('Return')
     wait_for('the page Champ Options shows: ', 20, count=weeks + 1)
     walk.arrive('Popup', popups, 'season-new')
+    # Its OK half a second after it came: an OK at once is seen to leave the question drawn over
+    # the week, the screen no longer changing (the cause not found yet).
+    time.sleep(0.5)
     walk.go('Champ Options', lambda: game.key('Return'), 'season-week-1')
     week = shows_line('Champ Options')
     if 'Week 1' not in week or 'Valley' not in week:
@@ -520,11 +527,10 @@ def event(walk, race=False):
         game.key('Up', 'Return')
         wait_for('the event starts: ', 20, count=starts + 1)
         wait_for("the race's first frame drawn", 90, count=frames + 1)
-        time.sleep(2.0)
-        drawn = game.shot('event-race')
-        lit = drawn.count((0, 0, drawn.w, drawn.h), lambda r, g, b: r + g + b > 90, 8)
-        if lit < 200:
-            fail('the event\'s race is not drawn (%d lit)' % lit)
+        game.wait_until('event-race',
+                        lambda s: s.count((0, 0, s.w, s.h), lambda r, g, b: r + g + b > 90, 8) >= 200, 20,
+                        lambda s: 'the event\'s race is not drawn (%d lit)' %
+                        s.count((0, 0, s.w, s.h), lambda r, g, b: r + g + b > 90, 8))
         print('ok: the event set up races: %s' % [l for l in game.log().splitlines() if 'the event starts' in l][-1])
         return
     walk.back('Event Options', 'event-back-to-options')

@@ -40,7 +40,7 @@ def wheel_down():
         pad('dpdown')
     else:
         xdo('click', '5')
-    time.sleep(0.15)
+    game.quiet_at = max(game.quiet_at, time.time()) + 0.15
 
 
 def bright(r, g, b):
@@ -106,11 +106,11 @@ def check_stand(name, s):
     if stand_coloured(s) < 100:
         fail('%s: the vehicle on its stand has no colours (%d pixels coloured): its materials did not load'
              % (name, stand_coloured(s)))
-    time.sleep(0.8)
-    later = stand_pixels(Shot(name + '-turned'))
-    moved = sum(1 for a, b in zip(first, later) if a != b)
-    if moved < 100:
-        fail('%s: the vehicle does not turn (%d pixels changed)' % (name, moved))
+    def turned(s):
+        s.moved = sum(1 for a, b in zip(first, stand_pixels(s)) if a != b)
+        return s.moved >= 100
+
+    game.wait_until(name + '-turned', turned, 5, lambda s: 'the vehicle does not turn (%d pixels changed)' % s.moved)
     return first
 
 
@@ -123,7 +123,7 @@ def check_menu(name, row, within=15):
             return s
         if time.time() > end:
             fail('%s: no menu with row %d selected on the screen (selected: %d)' % (name, row, selected_row(s)))
-        time.sleep(0.5)
+        time.sleep(0.1)
 
 
 # The track's value as drawn: which pixels of its box are bright. The letters' soft edges take
@@ -141,22 +141,33 @@ def check_race(name, track):
     races[track] += 1
     # A slow machine (or a sanitizer build) may take a while from the load to the first frame.
     wait_for("the race's first frame drawn", 60, count=sum(races.values()))
-    time.sleep(1.5)
-    s = Shot(name)
+    race_drawn[0] = time.time()
     # A sky above, the ground below, many colours, and no menu.
-    sky = s.count((0, 0, 1024, 150), lambda r, g, b: not dark(r, g, b))
-    ground = s.count((0, 500, 1024, 768), lambda r, g, b: r + g + b > 120)
-    colours = len({s.pixel(x, y) for y in range(0, 768, 8) for x in range(0, 1024, 8)})
-    if is_menu(s) or sky < 20000 or ground < 30000 or colours < 500:
-        fail('%s: no race on the screen (sky %d, ground %d, colours %d)' % (name, sky, ground, colours))
+    def race(s):
+        s.sky = s.count((0, 0, 1024, 150), lambda r, g, b: not dark(r, g, b))
+        s.ground = s.count((0, 500, 1024, 768), lambda r, g, b: r + g + b > 120)
+        s.colours = len({s.pixel(x, y) for y in range(0, 768, 8) for x in range(0, 1024, 8)})
+        return not is_menu(s) and s.sky >= 20000 and s.ground >= 30000 and s.colours >= 500
+
+    game.wait_until(name, race, 20, lambda s: 'no race on the screen (sky %d, ground %d, colours %d)' %
+                    (s.sky, s.ground, s.colours))
 
 
 # The race's pause menu: Esc, or the pad's Start; Quit, then Yes (the question opens on No).
 def leave_race(count):
-    if use_pad:
-        pad('start')
-    else:
-        xdo('key', 'Escape')
+    # The race takes the pause key once it runs, a moment after its first picture (the pad's
+    # press is lost before): the key again while the race has not paused.
+    time.sleep(max(0.0, race_drawn[0] + 1.5 - time.time()))
+    for attempt in range(5):
+        if use_pad:
+            pad('start')
+        else:
+            xdo('key', 'Escape')
+        end = time.time() + 6
+        while time.time() < end and game.log().count('the race paused') < count:
+            time.sleep(0.05)
+        if game.log().count('the race paused') >= count:
+            break
     wait_for('the race paused', 10, count=count)
     # A slow machine (a sanitizer build beside other tests) draws the pause menu and its
     # question slowly: each is waited for until it takes its keys.
@@ -168,6 +179,7 @@ def leave_race(count):
 
 
 races = {'Valley': 0, 'Arena': 0}
+race_drawn = [0.0]
 try:
     if use_pad:
         wait_for('scripted pad on standard input', 30)
@@ -200,7 +212,16 @@ try:
     if not use_pad:
         # The mouse pointed at a row as drawn (the 640 x 480 interface fills the screen)
         # chooses it; moved off the rows, it leaves the choice alone.
-        xdo('mousemove', '300', str(ROWS_Y[3]))
+        # The row is chosen when the pointer comes onto its bar, which may still be sliding in:
+        # the pointer comes again until the menu tells the row.
+        for _ in range(10):
+            xdo('mousemove', '900', '700')
+            xdo('mousemove', '300', str(ROWS_Y[3]))
+            end = time.time() + 1
+            while time.time() < end and 'the main menu on row 3' not in game.log():
+                time.sleep(0.05)
+            if 'the main menu on row 3' in game.log():
+                break
         check_menu('pointed-opponents', 3, within=2)
         xdo('mousemove', '900', '700')
         time.sleep(0.3)

@@ -117,9 +117,13 @@ def text_span(s, before, row, test, span=(0, 640)):
     """The leftmost and rightmost interface x of the row's pixels of the page's text (passing the
     test where the picture before the pause did not: the HUD's own texts stay out) between the
     span's two x, and their count."""
-    x0, y0, x1, y1 = screen(s, (span[0], row[0], span[1], row[1]))
-    xs = [x for y in range(y0, y1, 2) for x in range(x0, x1, 2)
-          if test(*s.pixel(x, y)) and not test(*before.pixel(x, y))]
+    x0, y0, x1, y1 = s.clip(screen(s, (span[0], row[0], span[1], row[1])))
+    xs = []
+    for y in range(y0, y1, 2):
+        now, then = s.rows[y][3 * x0:3 * x1], before.rows[y][3 * x0:3 * x1]
+        xs.extend(x0 + 2 * i for i, (a, b) in enumerate(zip(zip(now[0::6], now[1::6], now[2::6]),
+                                                           zip(then[0::6], then[1::6], then[2::6])))
+                  if test(*a) and not test(*b))
     if not xs:
         return None, None, 0
     scale, left = fit(s)

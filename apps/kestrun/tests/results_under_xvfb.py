@@ -52,7 +52,7 @@ RUNS = [('Arena', 3), ('Valley', 5)]
 for track, opponents in RUNS:
     game = Game(program, converter, keep and os.path.join(keep, track),
                 args=[track, '--activity', 'LapRace', '--vehicle', 'buggy', '--ai-player', '--races', '1',
-                      '--laps', '1', '--opponents', str(opponents), '--seed', '5', '--time-lapse', '20'],
+                      '--laps', '1', '--opponents', str(opponents), '--seed', '5', '--time-lapse', '60'],
                 settings=['Settings\\Display\\Resolution=dword:2'])
     try:
         game.wait_for('the results page shown', 240)
@@ -124,6 +124,10 @@ for track, opponents in RUNS:
             game.wait_for('the page Popup takes its keys', 15, count=2)
             game.key('Up', 'Return')
             game.wait_for('the race again from the grid', 15)
+            # The page goes for the race run again (under it, the race would crawl at one step a
+            # frame).
+            game.wait_until('%s-racing-again' % track, lambda s: not all_lines_lit(s), 30,
+                            'the results stay over the race run again')
             game.wait_for('the results page shown', 240, count=2)
             game.wait_for('Race 2 on Arena', 15, output=True)
             # The second race's own results: the player's line in the highlight colour again.

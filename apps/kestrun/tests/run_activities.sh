@@ -21,7 +21,7 @@ for pick in "$@"; do
   # Each run on saves of its own: a ghost saved by another would race its first lap.
   export XDG_DATA_HOME=$work/share-$track-$activity-$vehicle
   timeout 100 "$game" "$track" --activity "$activity" --vehicle "$vehicle" --ai-player --races 1 --laps "$laps" \
-    --opponents 1 --time-lapse 30 --seed 5 >"$log" 2>&1
+    --opponents 1 --time-lapse 60 --seed 5 >"$log" 2>&1
   code=$?
   if [[ $code != 0 ]] || ! grep -q "^Race 1 on $track" "$log" || ! grep -q "You" "$log"; then
     echo "FAIL: $activity on $track by $vehicle ended with $code"; cat "$log"; exit 1

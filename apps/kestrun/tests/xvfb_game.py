@@ -68,7 +68,11 @@ class Shot:
     def count(self, box, test, step=2):
         """How many pixels of the box (x0, y0, x1, y1), sampled every step-th one, pass the test."""
         x0, y0, x1, y1 = self.clip(box)
-        return sum(1 for y in range(y0, y1, step) for x in range(x0, x1, step) if test(*self.pixel(x, y)))
+        n, stride = 0, 3 * step
+        for y in range(y0, y1, step):
+            part = self.rows[y][3 * x0:3 * x1]
+            n += sum(1 for p in zip(part[0::stride], part[1::stride], part[2::stride]) if test(*p))
+        return n
 
     def region(self, box):
         x0, y0, x1, y1 = self.clip(box)
@@ -85,7 +89,11 @@ class Shot:
 
 def changed(a, b, box):
     """How many pixels of the box differ between two pictures."""
-    return sum(1 for x, y in zip(a.region(box), b.region(box)) for i in range(0, len(x), 3) if x[i:i + 3] != y[i:i + 3])
+    n = 0
+    for x, y in zip(a.region(box), b.region(box)):
+        if x != y:
+            n += sum(1 for p, q in zip(zip(x[0::3], x[1::3], x[2::3]), zip(y[0::3], y[1::3], y[2::3])) if p != q)
+    return n
 
 
 class Game:
@@ -97,6 +105,7 @@ class Game:
                  keep_every=1):
         self.xwd = load_converter(converter) if converter else None
         self.keep, self.keep_every, self.use_pad, self.shots = keep, keep_every, pad, 0
+        self.quiet_at = 0.0
         self.work = tempfile.mkdtemp()
         self.env = dict(os.environ, XDG_RUNTIME_DIR=self.work + '/runtime', XDG_CONFIG_HOME=self.work + '/config',
                         XDG_DATA_HOME=self.work + '/share', KESTRUN_TRACE='info', MESA_SHADER_CACHE_DISABLE='true',
@@ -121,6 +130,8 @@ class Game:
                                      stdin=subprocess.PIPE if self.use_pad else None)
 
     def log(self):
+        # What a key did is read once its gap is over, as before a next key.
+        self.settle()
         return open(self.log_path).read()
 
     def fail(self, why):
@@ -141,40 +152,55 @@ class Game:
                 return
             if self.proc.poll() is not None:
                 self.fail('the game ended (%d) waiting for "%s"' % (self.proc.returncode, text))
-            time.sleep(0.1)
+            time.sleep(0.05)
         self.fail('no "%s" within %d s' % (text, seconds))
 
     def shot(self, name):
+        self.settle()
         return Shot(self, name)
 
     def wait_until(self, name, test, seconds, why):
         """Captures until a picture passes the test; that picture. Fails with why after seconds."""
         end = time.time() + seconds
         while True:
-            s = self.shot(name)
+            s = Shot(self, name)
             if test(s):
                 return s
             if time.time() > end or self.proc.poll() is not None:
                 self.fail('%s: %s' % (name, why(s) if callable(why) else why))
-            time.sleep(0.3)
+            time.sleep(0.1)
 
     def xdo(self, *args):
+        self.settle()
         subprocess.run(['xdotool'] + list(args), check=True, env=self.env)
 
+    def settle(self):
+        """Waits out the gap the last key or button asked for before the next one, a picture
+        taken or the log read: keys come that far apart, but a wait on the game after a key
+        (wait_for, wait_until) needs no gap before it."""
+        left = self.quiet_at - time.time()
+        if left > 0:
+            time.sleep(left)
+
     def pad(self, button, gap=0.12):
+        # The pad's state is read once a frame: the press held for a frame, the release too.
+        self.settle()
         for verb in ('press', 'release'):
             self.proc.stdin.write(('%s %s\n' % (verb, button)).encode())
             self.proc.stdin.flush()
-            time.sleep(gap)
+            if verb == 'press':
+                time.sleep(gap)
+        self.quiet_at = time.time() + gap
 
     def key(self, *names, gap=0.15):
-        """Keys by xdotool's names, or on a pad game the pad's buttons for them."""
+        """Keys by xdotool's names, or on a pad game the pad's buttons for them, gap apart."""
         for name in names:
             if self.use_pad:
                 self.pad(PAD_BUTTONS[name])
+                self.quiet_at += gap
             else:
                 self.xdo('key', '--delay', '60', name)
-            time.sleep(gap)
+                self.quiet_at = time.time() + gap
 
     def to_title(self, press=None, seconds=60):
         """From the start to the title as a player goes: press (Enter, or the pad's A, unless

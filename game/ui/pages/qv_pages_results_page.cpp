@@ -278,11 +278,13 @@ void QvPageRaceResults::onPopupResult(QvPagePopup* popup, int result) {
     }
     QvUIRace* race = ui().race();
     if (result == QvResultsRestartCode) {
+        // The page goes before the race starts again: the pages the new race pushes would take
+        // the page's pop for their own, leaving the results up over it.
+        QvPage::onAccept(nullptr);
         if (race) {
             race->pauseWorld(false);
             race->restartActivity();
         }
-        QvPage::onAccept(nullptr);
     } else if (result == QvResultsQuitCode) {
         if (race) {
             race->pauseWorld(true);

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,10 @@ public:
     int splitScreenLayout() const override { return 0; }
     void pauseWorld(bool paused) override { worldPaused = paused; }
     void clearMenuInputReasons() override {}
-    void restartActivity() override { ++restarts; }
+    void restartActivity() override {
+        ++restarts;
+        if (onRestart) onRestart();
+    }
     void leaveRace() override { ++leaves; }
     void resetChampionshipWeek() override { ++weekResets; }
     bool champ = false;
@@ -43,6 +47,8 @@ public:
     int stage = 0;
     bool worldPaused = false;
     int restarts = 0, leaves = 0, weekResets = 0;
+    // What the race does as it starts again (the real one pushes its own pages).
+    std::function<void()> onRestart;
 };
 
 class AfterResults : public ::testing::Test {
@@ -112,6 +118,37 @@ TEST_F(AfterResults, TheChallengesResultsLeadOnByTheWinTheRewardAndTheChampionsh
         EXPECT_EQ(page.lastQuestion == "STR_RESTART_QUESTION_NO_WARNING", *c.next == '\0')
             << "without a page to go on to, accept asks to race again";
         if (top() == "Popup") ui.popPage(0, 0, nullptr);
+        ui.tick(1.0f / 30);
+    }
+}
+
+// Race again from the results: the page leaves the stack, also when the race starting again
+// pushes a page of its own at once (its pop must not be taken for that push), and does not
+// come back over the new race.
+TEST_F(AfterResults, RacingAgainTakesTheResultsAwayWhateverTheNewRacePushes) {
+    for (const bool pushes : {false, true}) {
+        SCOPED_TRACE(pushes ? "the restart pushes a page" : "the restart pushes nothing");
+        race.challenge = false;
+        race.restarts = 0;
+        race.onRestart = [this, pushes] {
+            if (pushes) ui.pushPage(QvChampFailed::PageName, 0);
+        };
+        raceWithHumanAt(1);
+        auto* page = dynamic_cast<QvPageRaceResults*>(ui.findPage(QvPageRaceResults::PageName));
+        ASSERT_NE(page, nullptr);
+        ui.pushPage(QvPageRaceResults::PageName, 0);
+        ui.tick(1.0f / 30);
+        ASSERT_EQ(top(), QvPageRaceResults::PageName);
+        page->onAccept(nullptr);
+        ui.tick(1.0f / 30);
+        ASSERT_EQ(top(), "Popup") << "accept asks to race again";
+        page->onPopupResult(dynamic_cast<QvPagePopup*>(ui.findPage("Popup")), QvResultsRestartCode);
+        for (int frame = 0; frame < 3; ++frame)
+            ui.tick(1.0f / 30);
+        EXPECT_EQ(race.restarts, 1);
+        EXPECT_FALSE(ui.isPageOnStack(page, 0)) << "the results stay up over the race run again";
+        EXPECT_EQ(top(), pushes ? QvChampFailed::PageName : "");
+        ui.popAllPages(0, 0);
         ui.tick(1.0f / 30);
     }
 }
