@@ -197,6 +197,13 @@ try:
     moved = len(lines(joiner, 'the page Popup is on the row '))
     joiner.key('Up')
     wait_for(joiner, 'the page Popup is on the row ', 10, count=moved + 1)
+    # The host closes its game too (its question's Yes): back in its lobby it would go on
+    # listing its own game over the one the test lists for it below.
+    go(host, 'Popup Network Host Close Session', ['Escape'], 'host-close-question')
+    moved = len(lines(host, 'the page Popup Network Host Close Session is on the row '))
+    host.key('Up')
+    wait_for(host, 'the page Popup Network Host Close Session is on the row ', 10, count=moved + 1)
+    go(host, 'Network Main', ['Return'], 'host-network-main-after-the-game')
     # A game behind a password, listed on the service by the test's own client as the hoster
     # (its only game there): the invitation leads to it, the game list marks it.
     said = service.calls([(service_wire.SIGN_IN, [('name', 'hoster'), ('password', 'password-hoster')]),
