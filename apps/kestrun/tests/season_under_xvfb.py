@@ -102,12 +102,17 @@ def race_week(week):
              ('Race Results Nationals Total', 'total', RACE_TABLE),
              ('Player Results Champ', 'week', (40, 90, 600, 300)))
     for page, name, area in pages:
-        game.wait_for('the page %s shows: ' % page, 30, count=week)
         if page == 'Race Results National Heat':
             # A key that does nothing tells the game a player is reading: a computer-driven
-            # player's results otherwise go by themselves after a few seconds, which a busy
-            # machine's slow pictures can take.
-            game.key('Shift_L')
+            # player's results otherwise go by themselves after a few seconds of the race's
+            # steps, a frame or two at this time lapse. The keys go from the race's end, while
+            # the results are coming, until they are up.
+            end = time.time() + 30
+            while game.log().count('the page %s shows: ' % page) < week:
+                if time.time() > end:
+                    game.fail('no "the page %s shows: " within 30 s' % page)
+                game.key('Shift_L', gap=0.05)
+        game.wait_for('the page %s shows: ' % page, 30, count=week)
         game.wait_until('week-%d-%s' % (week, name),
                         lambda s: over_panel(s) and lit(s, RACE_TITLE) > 30 and lit(s, area) > 300, 20,
                         'the page %s is not drawn' % page)
