@@ -46,7 +46,22 @@ try:
         game.fail('the movie opened again')
     # Extras' last row, the training movies: the menu of them, the air race's over the whole
     # screen, Back to the menu.
-    game.key('Up', 'Up', 'Return')
+    # Up to the row above Quit, each key seen taken on the log before the next: a key while the
+    # menu's rows still slide in on a slow machine is not taken, and Return would quit.
+    def rows():
+        return [line.rsplit(' ', 1)[-1] for line in game.log().splitlines()
+                if line.startswith('[UI] info: the main menu on row ')]
+
+    end = time.time() + 30
+    while not rows() or rows()[-1] != '10':
+        if time.time() > end:
+            game.fail('the main menu never came to Extras: %s' % rows()[-3:])
+        told = len(rows())
+        game.key('Up')
+        taken = time.time() + 2
+        while len(rows()) == told and time.time() < taken:
+            time.sleep(0.05)
+    game.key('Return')
     game.wait_for('the page Extras takes its keys', 10)
     game.key('Up', 'Return')
     game.wait_for('the page Training shows: Training | Every movie | Lap race: the valley | Stadium: the arena | '
