@@ -44,6 +44,7 @@
 #include "game/ui/layers/qv_background_layers.h"
 #include "game/ui/pages/qv_pages_after_results.h"
 #include "game/ui/pages/qv_pages_boot.h"
+#include "game/ui/pages/qv_pages_challenges.h"
 #include "game/ui/pages/qv_pages_championships.h"
 #include "game/ui/pages/qv_pages_network_port.h"
 #include "game/ui/pages/qv_pages_points_store.h"
@@ -524,6 +525,7 @@ bool QvUI::loadUI(int mode, const std::string& group, const std::string& firstPa
         (!network_ || !network_->port().inGame()))
         opening = network_ ? qvNetworkMainPage(network_->port()) : QvPageMainMenu::PageName;
     // A week whose pages were not left through (the race left another way) closes here.
+    forgetChallenge();
     closeBookedWeek();
     seasonRace_ = nullptr;
     if (QvChampionship* season = std::exchange(seasonBooked_, nullptr);
@@ -605,6 +607,12 @@ void QvUI::raceLoaded(QvWorld* world) {
         seasonBooked_ = nullptr;
         seasonLeft_ = false;
     };
+    // A challenge taken up after a season's week: its race stands in the season, its results
+    // are the challenge's.
+    if (raceOfChallenge_ && seasonBooked_) {
+        raceLink->season = seasonBooked_;
+        raceLink->challenge = true;
+    }
     pauseRace_ = raceLink.get();
     raceLink_ = std::move(raceLink);
     manager_->setRace(raceLink_.get());
@@ -632,6 +640,7 @@ void QvUI::raceLoaded(QvWorld* world) {
     // The season's week pages end in the menus, which race the next week: the week closes and
     // the race is left, for the standings at the week raced or, on a quit, the main menu.
     const auto leaveWeek = [this](bool quit) {
+        forgetChallenge();
         closeBookedWeek();
         seasonLeft_ = quit;
         platform::trace(platform::TraceLevel::Info, "UI", "the season's week pages left for the menus%s",
@@ -656,6 +665,14 @@ void QvUI::raceLoaded(QvWorld* world) {
         last->closeWeek = [this] { closeBookedWeek(); };
         last->seasonDone = [leaveWeek] { leaveWeek(false); };
     }
+    if (auto* week = dynamic_cast<QvPlayerResultsChamp*>(manager_->findPage(QvPlayerResultsChamp::PageName)))
+        week->challengeOffered = [this] { return offerChallenge(); };
+    if (auto* offer = dynamic_cast<QvChampChallenge*>(manager_->findPage(QvChampChallenge::PageName)))
+        offer->take = [this, leaveWeek] {
+            // A challenge whose race cannot be had leaves the week as the week's lines would.
+            if (!takeChallenge()) leaveWeek(false);
+        };
+    bindChallengePages();
     raceGhost_ = std::make_unique<QvRaceGhostAccess>(*world);
     if (flows_) {
         flows_->setGhost(raceGhost_.get());
@@ -887,12 +904,140 @@ void QvUI::closeBookedWeek() {
     if (QvGame* game = QvGame::current(); game && game->records()) game->records()->requestProfileSave();
 }
 
+bool QvUI::offerChallenge() {
+    QvGame* game = QvGame::current();
+    QvGameRecords* records = game ? game->records() : nullptr;
+    QvAssetLibrary* assets = records ? records->assets() : nullptr;
+    QvChampionship* season = seasonBooked_;
+    challengeOffered_ = nullptr;
+    challengeTrigger_ = nullptr;
+    if (!assets || !season || raceOfChallenge_) return false;
+    season->checkTriggers(assets);
+    QvChampionshipTrigger* trigger = season->pendingTrigger();
+    QvAssetChallenge* pick =
+        trigger ? assets->pickChallenge(trigger->challengeTier, season->bikeClass, season->vehicleType)
+                : nullptr;
+    // Only a challenge the game can race is offered: a ground vehicle on a track of ours.
+    RaceSetup probe;
+    if (!pick || !pick->getEntry() || !pick->raceOf(probe)) return false;
+    challengeOffered_ = pick;
+    challengeTrigger_ = trigger;
+    // The one offered is the one raced, whichever the challenge list left current.
+    pick->makeCurrent();
+    platform::trace(platform::TraceLevel::Info, "UI", "the season's week %d offers the challenge %s",
+                    season->week, pick->getEntry()->name);
+    return true;
+}
+
+bool QvUI::takeChallenge() {
+    QvGame* game = QvGame::current();
+    QvAssetChallenge* challenge = challengeOffered_;
+    if (!game || !challenge || !seasonBooked_) return false;
+    RaceSetup race = game->race;
+    if (!challenge->raceOf(race)) return false;
+    if (challengeTrigger_) challengeTrigger_->flags &= std::uint8_t(~QvChampionshipTrigger::Pending);
+    // The week raced is the season's before its challenge runs, and kept with the profile.
+    closeBookedWeek();
+    raceBeforeChallenge_ = game->race;
+    race.races = 1;
+    game->race = race;
+    raceOfChallenge_ = true;
+    challenge->makeCurrent();
+    platform::trace(platform::TraceLevel::Info, "UI",
+                    "the challenge %s taken up: %s on %s in the %s against %s, %d laps, skill %d",
+                    challenge->getEntry() ? challenge->getEntry()->name : "", race.activity.c_str(),
+                    race.track.c_str(), race.vehicle.c_str(),
+                    race.opponentNames.empty() ? "" : race.opponentNames.front().c_str(), race.laps,
+                    race.computerSkill);
+    game->restartRace();
+    return true;
+}
+
+void QvUI::forgetChallenge() {
+    if (challengeTrigger_) challengeTrigger_->flags &= std::uint8_t(~QvChampionshipTrigger::Pending);
+    challengeTrigger_ = nullptr;
+    if (challengeOffered_) QvAssetChallenge::clearCurrentChallenge();
+    challengeOffered_ = nullptr;
+    raceOfChallenge_ = false;
+    if (raceBeforeChallenge_) {
+        if (QvGame* game = QvGame::current()) game->race = *raceBeforeChallenge_;
+        raceBeforeChallenge_.reset();
+    }
+}
+
+void QvUI::bindChallengePages() {
+    const auto raced = [this]() -> QvAssetChallenge* {
+        return raceOfChallenge_ ? challengeOffered_ : nullptr;
+    };
+    const auto keep = [] {
+        if (QvGame* game = QvGame::current(); game && game->records()) game->records()->requestProfileSave();
+    };
+    const TextLookup lookup = tableLookup(*manager_, QvPageRaceResults::Table);
+    if (auto* offer = dynamic_cast<QvChampChallenge*>(manager_->findPage(QvChampChallenge::PageName)))
+        offer->offer = [this, lookup]() {
+            QvChallengeOffer o;
+            const QvAssetChallenge* c = challengeOffered_;
+            if (!c) return o;
+            o.name = QvChallengeList::textOf(c->title, lookup);
+            o.description = QvChallengeList::textOf(c->description, lookup);
+            o.reward = QvChallengeList::textOf(c->assetString, lookup);
+            o.rewardLocked = c->prize && c->prize->isLocked();
+            if (challengeTrigger_ && seasonBooked_) {
+                char text[256] = {};
+                seasonBooked_->triggerText(*challengeTrigger_, text, sizeof text, lookup,
+                                           tableWriter(*manager_, QvPageRaceResults::Table));
+                o.trigger = text;
+            }
+            return o;
+        };
+    if (auto* results = dynamic_cast<QvPageRaceResultsChallenge*>(
+            manager_->findPage(QvPageRaceResultsChallenge::PageName))) {
+        results->rewardPending = [raced] {
+            const QvAssetChallenge* c = raced();
+            return c && c->hasLockedReward();
+        };
+        // Won: completed, kept with the profile; the reward is the reward page's to unlock.
+        results->markCompleted = [raced, keep] {
+            if (QvAssetChallenge* c = raced(); c && !c->completed) {
+                c->completed = 1;
+                keep();
+            }
+        };
+    }
+    if (auto* reward =
+            dynamic_cast<QvPageChallengeReward*>(manager_->findPage(QvPageChallengeReward::PageName))) {
+        reward->challenge = [raced, lookup] {
+            QvPageChallengeReward::Challenge out;
+            const QvAssetChallenge* c = raced();
+            if (!c) return out;
+            out.name = QvChallengeList::textOf(c->title, lookup);
+            out.rewardDescription = QvChallengeList::textOf(c->winDescription, lookup);
+            out.rewardLocked = c->prize && c->prize->isLocked();
+            const QvAssetLibrary* library = c->getEntry() ? c->getEntry()->library : nullptr;
+            const QvAssetEntry* fifty = library ? library->builtIn(0) : nullptr;
+            out.everyChallengeDone = fifty && fifty->isLocked() && library->getChallengeCompletion() >= 1.0f;
+            return out;
+        };
+        reward->completeAndUnlock = [raced, keep] {
+            QvAssetChallenge* c = raced();
+            if (!c) return;
+            c->completeWithRewards();
+            platform::trace(platform::TraceLevel::Info, "UI", "the challenge %s won: %s unlocked",
+                            c->getEntry() ? c->getEntry()->name : "", c->prize ? c->prize->name : "nothing");
+            keep();
+        };
+        reward->clearChallenge = [] { QvAssetChallenge::clearCurrentChallenge(); };
+    }
+}
+
 bool QvUI::resultsPageOnStack() const {
-    for (const char* page : {QvPageRaceResults::PageName, QvPageRaceResultsNationalHeat::PageName,
-                             QvPageRaceResultsNationalsTotal::PageName, QvPageRaceResultsChamp::PageName,
-                             QvPageRaceResultsSXHeat::PageName, QvPlayerResultsChamp::PageName,
-                             QvPageChampFinalResults::PageName, QvChampFailed::PageName,
-                             QvChampNextWeek::PageName, QvChampNextWeekConfirm::PageName})
+    for (const char* page :
+         {QvPageRaceResults::PageName, QvPageRaceResultsNationalHeat::PageName,
+          QvPageRaceResultsNationalsTotal::PageName, QvPageRaceResultsChamp::PageName,
+          QvPageRaceResultsSXHeat::PageName, QvPlayerResultsChamp::PageName,
+          QvPageChampFinalResults::PageName, QvChampFailed::PageName, QvChampNextWeek::PageName,
+          QvChampNextWeekConfirm::PageName, QvChampChallenge::PageName, QvPageRaceResultsChallenge::PageName,
+          QvPageChallengeReward::PageName})
         if (pageOnStack(page)) return true;
     return false;
 }

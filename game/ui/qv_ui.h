@@ -10,6 +10,7 @@
 #include "game/shell/catalogues/qv_track_list.h"
 #include "game/shell/qv_game_ui.h"
 #include "game/shell/qv_loading_manager.h"
+#include "game/shell/race_setup.h"
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/flows/qv_game_flows.h"
 #include "game/ui/pages/qv_pages_race_results.h"
@@ -17,6 +18,7 @@
 #include "game/ui/qv_save_pages.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,7 +37,9 @@ class QvStatisticsSource;
 class QvGameNetwork;
 class QvUIManager;
 
+class QvAssetChallenge;
 class QvChampionship;
+struct QvChampionshipTrigger;
 class QvWorldPauseRace;
 
 class QvUI : public QvGameUI {
@@ -204,6 +208,19 @@ private:
     int bookedPlace_ = 0;
     // The booked week's pages were left by a quit: the front end opens on its own page.
     bool seasonLeft_ = false;
+    // The challenge the booked week's season offers, with the trigger that brought it. Taken
+    // up, its race runs in place of the week's (raceOfChallenge_), its results the season's
+    // pages; the race the game had before it comes back with the menus.
+    QvAssetChallenge* challengeOffered_ = nullptr;
+    QvChampionshipTrigger* challengeTrigger_ = nullptr;
+    bool raceOfChallenge_ = false;
+    std::optional<RaceSetup> raceBeforeChallenge_;
+    bool offerChallenge();
+    bool takeChallenge();
+    // The offer done with: its trigger no longer pending, no challenge current, the game's race
+    // as it was.
+    void forgetChallenge();
+    void bindChallengePages();
     QvWorldPauseRace* pauseRace_ = nullptr; // raceLink_'s
     const engine::UIPage* toldWeekPage_ = nullptr;
     void closeBookedWeek();

@@ -6,7 +6,10 @@
 # (the moto's points, the week's totals, the player's week with its announcements), each
 # captured and looked at, passed with Enter; the week done, its lines and the question after
 # them, answered yes; the week is booked and the menus come back on the season's standings at
-# the week raced. The second week is started from the season's page
+# the week raced. After the first week the season offers its challenge (the valley sprint in
+# the buggy): the offer is captured and taken up, the week is booked at once, the challenge's
+# race runs in its place, its results (and, won, its reward) come, then the week's lines as
+# after any week. The second week is started from the season's page
 # again and raced the same way. The game is quit and started again on the same saves: the
 # season stands at its third week.
 #   season_under_xvfb.py <kestrun> <xwd-to-png script> [folder to keep pictures in]
@@ -88,6 +91,71 @@ def over_panel(s):
     return s.count(box, lambda r, g, b: r + g + b < 200) > 0.8 * s.count(box, lambda r, g, b: True)
 
 
+def no_ids(page, text):
+    if 'STR_' in text:
+        game.fail('the page %s shows a text id: %s' % (page, text))
+
+
+def challenge(week):
+    """The challenge the week offers, taken up: its race in place of the week's, its results,
+    its reward when won; the week is booked as it is taken up."""
+    page = 'Champ Challenge'
+    game.wait_for('the season\'s week %d offers the challenge Valley Sprint' % week, 30)
+    game.wait_for('the page %s shows: ' % page, 30)
+    game.wait_until('week-%d-challenge' % week,
+                    lambda s: lit(s, TITLE_PAUSE) > 30 and lit(s, (80, 180, 560, 300)) > 300 and
+                    lit(s, (120, 310, 520, 390)) > 100, 20, 'the page %s is not drawn' % page)
+    text = shows(page)
+    print('ok: week %d, %s: %s' % (week, page, text))
+    no_ids(page, text)
+    for want in ('VALLEY SPRINT', 'Week 1 of the season raced', 'Mara Quill', 'sand rail', 'Do you accept?',
+                 'Accept', 'Decline'):
+        if want not in text:
+            game.fail('the offer does not tell %r: %s' % (want, text))
+    # "Accept" is lit first.
+    game.key('Return')
+    game.wait_for('the challenge Valley Sprint taken up: LapRace on Valley in the buggy against Mara Quill, '
+                  '2 laps, skill 90', 20)
+    game.wait_for('the season\'s week %d booked' % week, 20)
+    # Its race, then its results, kept up by a key as the week's are.
+    end = time.time() + 240
+    while not told('the page Race Results Challenge shows: '):
+        if time.time() > end:
+            game.fail('no results of the challenge\'s race within 240 s')
+        game.key('Shift_L', gap=0.05)
+        time.sleep(0.2)
+    page = 'Race Results Challenge'
+    game.wait_until('week-%d-challenge-results' % week,
+                    lambda s: over_panel(s) and lit(s, RACE_TITLE) > 30 and lit(s, RACE_TABLE) > 300, 20,
+                    'the page %s is not drawn' % page)
+    text = shows(page)
+    print('ok: week %d, %s: %s' % (week, page, text))
+    no_ids(page, text)
+    if 'Mara Quill' not in text:
+        game.fail('the challenge\'s results lack its opponent: %s' % text)
+    game.key('Return')
+    deadline = time.time() + 30
+    while not told('the page Challenge Reward shows: ') and not told('the page Champ Next Week shows: '):
+        if time.time() > deadline:
+            game.fail('neither the reward nor the week\'s lines after the challenge\'s results')
+        time.sleep(0.2)
+    if told('the page Challenge Reward shows: '):
+        page = 'Challenge Reward'
+        game.wait_until('week-%d-challenge-reward' % week,
+                        lambda s: lit(s, RACE_TITLE) > 30 and lit(s, (40, 90, 600, 200)) > 200, 20,
+                        'the page %s is not drawn' % page)
+        text = shows(page)
+        print('ok: week %d, %s: %s' % (week, page, text))
+        no_ids(page, text)
+        for want in ('VALLEY SPRINT', 'Challenge won!', 'The sand rail is yours.'):
+            if want not in text:
+                game.fail('the reward does not tell %r: %s' % (want, text))
+        game.wait_for('the challenge Valley Sprint won: SandRail Skin 1 unlocked', 10)
+        game.key('Return')
+    else:
+        print('ok: the challenge was lost: no reward')
+
+
 def race_week(week):
     """The week's race from its page to the standings after it, through the season's results."""
     track = TRACKS[(week - 1) % len(TRACKS)]
@@ -123,6 +191,8 @@ def race_week(week):
             game.fail('the week\'s totals lack their lines: %s' % text)
         if page == 'Player Results Champ' and 'You placed' not in text:
             game.fail('the player\'s week does not tell the place: %s' % text)
+    if week == 1:
+        challenge(week)
     # The week done: its lines, then the question, "No" lit first; Up and Enter say yes.
     for page, name, keys in (('Champ Next Week', 'next', ['Return']),
                              ('Champ Next Week Confirm', 'confirm', ['Up', 'Return'])):

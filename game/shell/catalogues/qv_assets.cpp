@@ -8,6 +8,7 @@
 #include "game/shell/catalogues/qv_track_list.h"
 #include "game/shell/catalogues/qv_vehicle_models.h"
 #include "game/shell/catalogues/qv_vehicle_names.h"
+#include "game/shell/race_setup.h"
 
 #include <algorithm>
 #include <cctype>
@@ -144,12 +145,44 @@ void QvAssetChallenge::complete() {
     if (prize) prize->setLocked(false);
 }
 
+void QvAssetChallenge::completeWithRewards() {
+    complete();
+    QvAssetLibrary* library = entry ? entry->library : nullptr;
+    QvAssetEntry* first = library ? library->builtIn(0) : nullptr;
+    if (first && first->isLocked() && library->getChallengeCompletion() >= 1.0f) library->unlockReward(0);
+}
+
 bool QvAssetChallenge::hasLockedReward() const {
     if (prize && prize->isLocked()) return true;
     QvAssetLibrary* library = entry ? entry->library : nullptr;
     if (!library) return false;
     QvAssetEntry* first = library->builtIn(0);
     return first && first->isLocked() && library->getChallengeCompletion() >= 1.0f;
+}
+
+bool QvAssetChallenge::raceOf(RaceSetup& race) const {
+    const QvAssetLibrary* library = entry ? entry->library : nullptr;
+    // The catalogue's vehicle types are the game's; a kind the game drives on the ground.
+    const auto kindOf = [library](const QvAssetEntry* e) -> const QvVehicleKind* {
+        const int type = library && e ? library->getVehicleTypeOfEntry(e) : -1;
+        for (const QvVehicleKind& k : QvVehicleKinds)
+            if (int(k.type) == type && !k.flies) return &k;
+        return nullptr;
+    };
+    const QvVehicleKind* own = kindOf(playerVehicle);
+    if (!own || trackName.empty()) return false;
+    race.track = trackName;
+    race.envFolder = RaceSetup::StockFolder;
+    race.activity = activityName;
+    race.vehicle = own->name;
+    race.opponents = 1;
+    race.playerGridSlot = -1;
+    race.laps = laps == 255 ? 0 : laps;
+    race.computerSkill = std::min<int>(difficulty, 100);
+    race.opponentNames.assign(1, opponentRider ? std::string(opponentRider->name) : std::string());
+    const QvVehicleKind* rival = kindOf(opponentVehicle);
+    race.opponentVehicles.assign(1, rival ? rival->name : own->name);
+    return true;
 }
 
 bool QvAssetChallenge::start() {

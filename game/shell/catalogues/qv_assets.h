@@ -33,6 +33,7 @@ public:
 
 class QvAsset;
 class QvAssetLibrary;
+struct RaceSetup;
 struct QvVehicleCatalogueModels;
 class QvVehicleModelLibrary;
 
@@ -177,11 +178,18 @@ public:
     bool start();
     // Won: completed, and the prize unlocked.
     void complete();
+    // Won on the reward's page: completed with the prize, and with the last challenge done the
+    // 50cc switch too, so that no reward is pending once all are won.
+    void completeWithRewards();
     void makeCurrent();
     static QvAssetChallenge* current();
     static void clearCurrentChallenge();
     // The prize is still locked, or every challenge is done while the 50cc switch is locked.
     bool hasLockedReward() const;
+    // The game's race of the challenge: its track and activity, the player's vehicle kind, the
+    // one opponent (rider and vehicle kind), its laps and skill. False, the race untouched, when
+    // the player's vehicle is no kind the game drives on the ground.
+    bool raceOf(RaceSetup& race) const;
 
     std::string title, assetString, description, winDescription;
     // "Env" and "Activity": the track list turns them into the indices.

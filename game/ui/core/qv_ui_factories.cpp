@@ -265,7 +265,7 @@ const QvPageTable& qvInRacePageTable() {
             {"Champ Start Selection", "QvChampStartSelect", nullptr, 0, false},
             {"Champ Failed", "QvChampFailed", page<QvChampFailed>, 0, false},
             {"Player Results Champ", "QvPlayerResultsChamp", page<QvPlayerResultsChamp>, 0, false},
-            {"Champ Challenge", "QvChampChallenge", nullptr, 0, false},
+            {"Champ Challenge", "QvChampChallenge", page<QvChampChallenge>, 0, false},
             {"Champ Next Week", "QvChampNextWeek", page<QvChampNextWeek>, 0, false},
             {"Final Champ Week", "QvPageChampFinalResults", page<QvPageChampFinalResults>, 0, false},
             {"Champ Next Week Confirm", "QvChampNextWeekConfirm", page<QvChampNextWeekConfirm>, 0, false},

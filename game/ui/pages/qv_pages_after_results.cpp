@@ -65,6 +65,7 @@ void QvPageChallengeReward::beginShow() {
     for (char& ch : title)
         ch = char(std::toupper(static_cast<unsigned char>(ch)));
     setTitleText(title.c_str());
+    ui().refreshStyles(QvPageRaceResults::Table);
 }
 
 void QvPageChallengeReward::chooseNextPage() {
@@ -123,6 +124,46 @@ void QvChampFailed::onPopupResult(QvPagePopup* popup, int result) {
         race->pauseWorld(true);
         race->leaveRace();
     }
+}
+
+// QvChampChallenge
+
+void QvChampChallenge::beginShow() {
+    QvPagePauseMenu::beginShow();
+    accepted = false;
+    const QvChallengeOffer o = offer ? offer() : QvChallengeOffer{};
+    const TextLookup lookup = tableLookup(ui(), QvPageRaceResults::Table);
+    description = champChallengeText(o, lookup("STR_CHALLENGE_DO_YOU_ACCEPT"));
+    title = o.name.substr(0, 80);
+    for (char& ch : title)
+        ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    setTitleText(title.c_str());
+    // The title's component shows the table's text once told it changed.
+    ui().refreshStyles(QvPageRaceResults::Table);
+    // The offer runs to several lines: a component of many lines wraps it.
+    engine::UIComponent* c = mainLayer() ? mainLayer()->findComponent("Description") : nullptr;
+    if (auto* lines = dynamic_cast<engine::UIMultiLineTextComponent*>(c))
+        lines->setText(description.c_str());
+    else if (auto* line = dynamic_cast<engine::UITextComponent*>(c))
+        line->setText(description.c_str());
+}
+
+void QvChampChallenge::onAccept(engine::UIInputEvent* event) {
+    // Taken up once: the race it loads is on its way.
+    if (accepted) return;
+    if (getSelectedItemName() != "Accept") {
+        accepted = false;
+        QvPage::onAccept(event);
+        return;
+    }
+    accepted = true;
+    inputEnabled = 0;
+    playSound(acceptSound);
+    if (take) {
+        take();
+        return;
+    }
+    if (ui().isPageOnStack(this, 0)) ui().popPage(0, 0, nullptr);
 }
 
 // QvChampNextWeek

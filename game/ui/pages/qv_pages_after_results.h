@@ -75,6 +75,28 @@ public:
     bool quitAsked = false;
 };
 
+// "Champ Challenge": after an odd week, the challenge the season picked. "Accept" takes it up
+// (the week closed and kept, the challenge's race loaded in place of this one's); any other
+// line declines it, on to the week's lines.
+class QvChampChallenge : public QvPagePauseMenu {
+public:
+    static constexpr const char* PageName = "Champ Challenge";
+    explicit QvChampChallenge(QvUIManager& manager) : QvPagePauseMenu(manager) {}
+    void beginShow() override;
+    void chooseNextPage() override { nextPage = "Champ Next Week"; }
+    void onAccept(engine::UIInputEvent* event) override;
+    void onStartButton(engine::UIInputEvent*) override {}
+    void updateNavigationBar() override { applyNavigationBar({{1, "STR_BACK", 58}, {0, "STR_PROCEED", 58}}); }
+    // The challenge offered; unset, an offer of nothing.
+    std::function<QvChallengeOffer()> offer;
+    // The challenge taken up. Unset, the page only goes.
+    std::function<void()> take;
+    bool accepted = false;
+    // The texts shown last.
+    std::string title;
+    std::string description;
+};
+
 // "Champ Next Week": the week done, its lines ("Advance", "Quit") each asked on the
 // confirmation after it.
 class QvChampNextWeek : public QvPagePauseMenu {

@@ -59,6 +59,11 @@ std::string challengeRewardText(const TextLookup& lookup, const std::string& rew
     return text;
 }
 
+std::string champChallengeText(const QvChallengeOffer& offer, const std::string& question) {
+    return offer.trigger + "  " + offer.description + (offer.rewardLocked ? offer.reward : std::string()) +
+           ".  " + question;
+}
+
 QvNextWeekQuestion nextWeekQuestion(const std::string& line) {
     if (line == "Advance") return {"STR_CONFIRM_NEXT_WEEK", false};
     return {"STR_QUIT_QUESTION_CHAMP", true};

@@ -52,6 +52,19 @@ struct QvChallengeResults {
 std::string challengeRewardText(const TextLookup& lookup, const std::string& rewardDescription,
                                 bool rewardLocked, bool everyChallengeDone, bool trackWasLocked);
 
+// "Champ Challenge": the challenge a season's week offers, its texts as the text tables give
+// them: the trigger's text, the challenge's description and the reward's words.
+struct QvChallengeOffer {
+    std::string name;
+    std::string trigger;
+    std::string description;
+    std::string reward;
+    bool rewardLocked = false;
+};
+// The offer's description: the trigger, the challenge with its reward while that is locked,
+// then the question.
+std::string champChallengeText(const QvChallengeOffer& offer, const std::string& question);
+
 // "Champ Next Week Confirm": the question by the line chosen before it.
 struct QvNextWeekQuestion {
     const char* text;

@@ -31,9 +31,9 @@ void QvChallengeList::select(int row) {
     if (QvAssetChallenge* c = at(row)) c->makeCurrent();
 }
 
-std::string QvChallengeList::rowName(int row) const {
+std::string QvChallengeList::rowName(int row, const TextLookup& lookup) const {
     const QvAssetChallenge* c = at(row);
-    return c ? c->title : std::string();
+    return c ? textOf(c->title, lookup) : std::string();
 }
 
 std::string QvChallengeList::rowGlyph(int row) const {
@@ -42,15 +42,20 @@ std::string QvChallengeList::rowGlyph(int row) const {
     return c->completed ? "6" : "4";
 }
 
-std::string QvChallengeList::title(const QvAssetChallenge& c) {
-    std::string out = c.title.substr(0, TitleCapacity);
+std::string QvChallengeList::textOf(const std::string& value, const TextLookup& lookup) {
+    if (!lookup || value.rfind("STR_", 0) != 0) return value;
+    return lookup(value.c_str());
+}
+
+std::string QvChallengeList::title(const QvAssetChallenge& c, const TextLookup& lookup) {
+    std::string out = textOf(c.title, lookup).substr(0, TitleCapacity);
     for (char& ch : out)
         ch = char(std::toupper(static_cast<unsigned char>(ch)));
     return out;
 }
 
 std::string QvChallengeList::description(const QvAssetChallenge& c, const TextLookup& lookup) {
-    std::string out = c.description + c.assetString + ".\n";
+    std::string out = textOf(c.description, lookup) + textOf(c.assetString, lookup) + ".\n";
     if (c.completed && lookup) out += lookup("STR_COMPLETED");
     if (out.size() > DescriptionCapacity) out.resize(DescriptionCapacity);
     return out;
@@ -60,6 +65,13 @@ namespace {
 
 void setRaw(engine::UIComponent* c, const std::string& text) {
     if (auto* t = dynamic_cast<engine::UITextComponent*>(c)) t->setTextRaw(text.c_str());
+}
+
+TextLookup frontEndLookup(QvUIManager& ui) {
+    engine::Localization* frontEnd = ui.findTextTable("FRONTEND");
+    return [frontEnd](const char* id) {
+        return frontEnd && frontEnd->indexOf(id) >= 0 ? std::string(frontEnd->getText(id)) : std::string();
+    };
 }
 
 } // namespace
@@ -104,10 +116,10 @@ void QvPageChallenges::formatRow(engine::UIComponent* row, int, int dataIndex) {
     if (!row) return;
     // A row of two texts (the name, the glyph), or a single text for the name.
     if (auto* parts = dynamic_cast<engine::UIContainer*>(row); parts && parts->childCount() >= 2) {
-        setRaw(parts->getChild(0), list_.rowName(dataIndex));
+        setRaw(parts->getChild(0), list_.rowName(dataIndex, frontEndLookup(ui())));
         setRaw(parts->getChild(1), list_.rowGlyph(dataIndex));
     } else {
-        setRaw(row, list_.rowName(dataIndex));
+        setRaw(row, list_.rowName(dataIndex, frontEndLookup(ui())));
     }
 }
 
@@ -123,11 +135,8 @@ void QvPageChallenges::refresh() {
         showTexts(false);
         return;
     }
-    engine::Localization* frontEnd = ui().findTextTable("FRONTEND");
-    const TextLookup lookup = [frontEnd](const char* id) {
-        return frontEnd && frontEnd->indexOf(id) >= 0 ? std::string(frontEnd->getText(id)) : std::string();
-    };
-    if (title_) title_->setTextRaw(QvChallengeList::title(*current).c_str());
+    const TextLookup lookup = frontEndLookup(ui());
+    if (title_) title_->setTextRaw(QvChallengeList::title(*current, lookup).c_str());
     if (description_) description_->setTextRaw(QvChallengeList::description(*current, lookup).c_str());
 }
 

@@ -35,10 +35,13 @@ public:
 
     // The row texts: the name, and "6" for a completed challenge, else "4"; both empty
     // outside the list.
-    std::string rowName(int row) const;
+    std::string rowName(int row, const TextLookup& lookup = {}) const;
     std::string rowGlyph(int row) const;
+    // A catalogue text: an id of the text tables ("STR_...") by its text, anything else as it
+    // stands (a catalogue of older words); without a lookup as it stands.
+    static std::string textOf(const std::string& value, const TextLookup& lookup);
     // The name in upper case, cut to the title's capacity.
-    static std::string title(const QvAssetChallenge& c);
+    static std::string title(const QvAssetChallenge& c, const TextLookup& lookup = {});
     // The two description parts as one sentence and a line break, then the "STR_COMPLETED"
     // text when completed; cut to the description's capacity.
     static std::string description(const QvAssetChallenge& c, const TextLookup& lookup);

@@ -482,8 +482,13 @@ void QvPlayerResultsChamp::updateNavigationBar() {
 }
 
 void QvPlayerResultsChamp::chooseNextPage() {
-    if (const QvChampionship* s = shownSeason())
-        nextPage = playerWeekNextPage(*s, week.place, challengeOffered && challengeOffered());
+    const QvChampionship* s = shownSeason();
+    if (!s) return;
+    // The season picks its challenge only where one can be offered: a week it goes on from,
+    // and an odd one.
+    nextPage = playerWeekNextPage(*s, week.place, true);
+    if (nextPage == "Champ Challenge" && !(challengeOffered && challengeOffered()))
+        nextPage = "Champ Next Week";
 }
 
 void QvPageChampFinalResults::configureChampColumns() {

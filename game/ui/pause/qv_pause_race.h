@@ -23,7 +23,8 @@ public:
     bool ghostMode(int localPlayer) const override;
     // A season's week whose race has ended: its results pages are the championship's.
     bool championshipCurrent() const override { return season != nullptr; }
-    bool challengeCurrent() const override { return false; }
+    // A challenge's race (one a season's week offered): its results are the challenge's.
+    bool challengeCurrent() const override { return challenge; }
     bool networkGame() const override { return networkMode() != 0; }
     int networkMode() const override;
     int championshipStage() const override;
@@ -67,6 +68,7 @@ public:
     // menus, where the season's next week is raced.
     QvChampionship* season = nullptr;
     bool weekBooked = false;
+    bool challenge = false;
     // Where the front end opens after a networked race was left; empty for the main menu.
     std::string afterRacePage;
     // Told once the race starts again from the grid.

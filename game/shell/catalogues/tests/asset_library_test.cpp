@@ -3,6 +3,7 @@
 #include "engine/core/data/bit_stream.h"
 #include "engine/core/data/param_file.h"
 #include "game/shell/catalogues/qv_assets.h"
+#include "game/shell/race_setup.h"
 
 #include <gtest/gtest.h>
 
@@ -442,6 +443,87 @@ TEST(Challenges, PickCompleteAndTheirRewards) {
     QvSettings settings;
     QvAssetLibrary none(&settings);
     EXPECT_FLOAT_EQ(none.getChallengeCompletion(), 1.0f);
+}
+
+// A challenge's race as the game runs it: its track and activity, the player's kind, one
+// opponent with its rider and vehicle kind, its laps (none given: the activity's own) and a
+// skill the race takes. A player's vehicle the game does not drive on the ground has no race.
+TEST(Challenges, TheirRaceIsTheGamesRaceOfTrackActivityVehiclesLapsAndSkill) {
+    constexpr const char* Text = R"([Challenges]
+Challenge = Sprint
+Challenge = Crawl
+Challenge = Bike
+[Sprint]
+Env = Valley
+Activity = LapRace
+PlayerVehicle = "Buggy Skin 1"
+Rider = Tom
+Vehicle = "MonsterTruck Skin 1"
+NumLaps = 2
+AIDifficulty = 90
+[Crawl]
+Env = Arena
+Activity = Lap
+PlayerVehicle = "MonsterTruck Skin 1"
+Rider = Nobody
+AIDifficulty = 250
+[Bike]
+Env = Valley
+PlayerVehicle = QV_S_250_250TXZUV2
+)";
+    Library l;
+    engine::ParamFile file;
+    file.loadText(Text);
+    QvSettings settings;
+    QvAssetLibrary lib(&settings);
+    lib.loadCatalogues(&l.vehicles, &l.gear, &l.riders, &file);
+    const auto challenge = [&lib](int i) {
+        return dynamic_cast<QvAssetChallenge*>(lib.challenges().getAsset(i));
+    };
+    ASSERT_NE(challenge(2), nullptr);
+    RaceSetup race;
+    race.laps = 7;
+    race.opponentNames = {"a", "b", "c"};
+    race.computerDrivesPlayer = true;
+    ASSERT_TRUE(challenge(0)->raceOf(race));
+    EXPECT_EQ(race.track, "Valley");
+    EXPECT_EQ(race.envFolder, RaceSetup::StockFolder);
+    EXPECT_EQ(race.activity, "LapRace");
+    EXPECT_EQ(race.vehicle, "buggy");
+    EXPECT_EQ(race.opponents, 1);
+    EXPECT_EQ(race.opponentNames, std::vector<std::string>{"Tom"});
+    EXPECT_EQ(race.opponentVehicles, std::vector<std::string>{"monstertruck"});
+    EXPECT_EQ(race.laps, 2);
+    EXPECT_EQ(race.computerSkill, 90);
+    EXPECT_TRUE(race.computerDrivesPlayer) << "what the challenge does not set stays";
+    ASSERT_TRUE(challenge(1)->raceOf(race));
+    EXPECT_EQ(race.track, "Arena");
+    EXPECT_EQ(race.vehicle, "monstertruck");
+    EXPECT_EQ(race.laps, 0) << "no laps given: the activity's own";
+    EXPECT_EQ(race.computerSkill, 100) << "a skill past the race's most is held there";
+    EXPECT_EQ(race.opponentNames, std::vector<std::string>{""}) << "an unknown rider: one of the world's";
+    EXPECT_EQ(race.opponentVehicles, std::vector<std::string>{"monstertruck"})
+        << "none given: the player's kind";
+    const RaceSetup before = race;
+    EXPECT_FALSE(challenge(2)->raceOf(race)) << "a bike is no vehicle of the game's races";
+    EXPECT_EQ(race.track, before.track);
+    EXPECT_EQ(race.vehicle, before.vehicle);
+}
+
+// The reward is had once: the prize with the challenge, and with every challenge done the
+// 50cc switch, so that a challenge won again has no reward pending.
+TEST(Challenges, TheRewardIsUnlockedOnceAndTheLastChallengeOpensTheFiftyClass) {
+    Library l;
+    QvAssetLibrary& lib = l.library;
+    auto* c = dynamic_cast<QvAssetChallenge*>(lib.challenges().getAsset(0));
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(lib.builtIn(0)->isLocked());
+    EXPECT_TRUE(c->hasLockedReward());
+    c->completeWithRewards();
+    EXPECT_TRUE(c->completed);
+    EXPECT_FALSE(c->prize->isLocked());
+    EXPECT_FALSE(lib.builtIn(0)->isLocked()) << "the last challenge won opens the 50cc class";
+    EXPECT_FALSE(c->hasLockedReward()) << "won again, nothing is left to unlock";
 }
 
 } // namespace

@@ -5,13 +5,18 @@
 #include "game/ui/pages/qv_pages_after_results.h"
 #include "game/ui/pages/qv_pages_results_page.h"
 
+#include "engine/core/data/data_access.h"
 #include "engine/core/data/localization.h"
 #include "engine/core/data/param_file.h"
 #include "engine/core/tests/data_test_support.h"
 #include "engine/ui/ui_layer.h"
 #include "engine/ui/ui_list_container.h"
 #include "engine/ui/ui_text_component.h"
+#include "game/shell/catalogues/qv_assets.h"
 #include "game/shell/profile/qv_championship.h"
+#include "game/shell/profile/qv_options.h"
+#include "game/shell/race_setup.h"
+#include "game/ui/pages/qv_pages_challenges.h"
 #include "game/ui/tests/race_interface_fixture.h"
 
 #include <gtest/gtest.h>
@@ -375,6 +380,9 @@ TEST_F(AfterResults, ASeasonsWeekShowsItsMotoItsTotalsAndThePlayersWeekThenLeads
             std::string::npos)
             << text;
         EXPECT_EQ(text.find(say("STR_DNS")), std::string::npos) << text;
+        // The lines read as sentences: no blank before a stop (as "3rd ; the winning times").
+        for (const char* stray : {" ;", " ,", " .", " :"})
+            EXPECT_EQ(text.find(stray), std::string::npos) << stray << " in " << text;
         EXPECT_NE(shown.find(say("STR_PLAYER_RESULTS_STUNT_POINTS")), std::string::npos) << shown;
         // The week's place is the player's line of the totals: fourth advances but in the last
         // week, fifth and sixth fail.
@@ -466,6 +474,156 @@ TEST_F(AfterResults, ASeasonsWeekShowsItsMotoItsTotalsAndThePlayersWeekThenLeads
     }
     EXPECT_GT(failures, 0) << "the cases reach a failed week";
     EXPECT_GT(advances, 0) << "and a fourth place that advances";
+}
+
+// After an odd week the season's challenge is offered when the season picked one: the week's
+// page asks for it only then. The offer tells what brought it, the race and its reward while
+// that is locked, and asks; "Accept" takes it up once, "Decline" goes on to the week's lines.
+TEST_F(AfterResults, AnOddWeeksChallengeIsOfferedThenTakenUpOrDeclined) {
+    engine::Localization* texts = ui.findTextTable("INGAME");
+    ASSERT_NE(texts, nullptr);
+    const auto say = [&](const char* id) { return std::string(texts->getText(id)); };
+    race.champ = true;
+    race.challenge = false;
+    QvSeasons seasons;
+    QvChampionship& car = seasons.nationalCar;
+    car.startSeason();
+    auto* week = dynamic_cast<QvPlayerResultsChamp*>(ui.findPage(QvPlayerResultsChamp::PageName));
+    ASSERT_NE(week, nullptr);
+    week->season = &car;
+    struct Case {
+        int week, place;
+        bool picked;
+        const char* next;
+        int asked;
+    } cases[] = {{1, 0, true, "Champ Challenge", 1},
+                 {1, 3, false, "Champ Next Week", 1},
+                 {2, 0, true, "Champ Next Week", 0},
+                 {3, 4, true, "Champ Failed", 0},
+                 {5, 2, true, "Champ Challenge", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "week " << c.week << " place " << c.place);
+        car.week = c.week;
+        week->week.place = c.place;
+        int asked = 0;
+        week->challengeOffered = [&asked, &c] {
+            ++asked;
+            return c.picked;
+        };
+        week->chooseNextPage();
+        EXPECT_EQ(week->nextPage, c.next);
+        EXPECT_EQ(asked, c.asked) << "the season picks only after an odd week it goes on from";
+    }
+
+    auto* page = dynamic_cast<QvChampChallenge*>(ui.findPage(QvChampChallenge::PageName));
+    ASSERT_NE(page, nullptr) << "made by the race's page table";
+    int taken = 0;
+    page->take = [&taken] { ++taken; };
+    for (const bool locked : {true, false}) {
+        SCOPED_TRACE(locked);
+        page->offer = [locked] {
+            return QvChallengeOffer{"Valley Sprint", "Week 1 raced!", "Two laps", ", for the sand rail",
+                                    locked};
+        };
+        ui.popAllPages(0, 0);
+        ui.pushPage(QvChampChallenge::PageName, 0);
+        for (int i = 0; i < 10; ++i)
+            ui.tick(1.0f / 30);
+        ASSERT_EQ(top(), QvChampChallenge::PageName);
+        const engine::UILayer* layer = ui.findLayer("ChampChallenge");
+        ASSERT_NE(layer, nullptr);
+        const auto* description =
+            dynamic_cast<const engine::UIMultiLineTextComponent*>(layer->findComponent("Description"));
+        ASSERT_NE(description, nullptr);
+        const std::string want = std::string("Week 1 raced!  Two laps") +
+                                 (locked ? ", for the sand rail" : "") + ".  " +
+                                 say("STR_CHALLENGE_DO_YOU_ACCEPT");
+        EXPECT_EQ(page->description, want);
+        std::string shown;
+        for (int i = 0; i < description->linesUsed(); ++i)
+            shown += (shown.empty() ? "" : " ") + std::string(description->lineAt(i).text());
+        EXPECT_EQ(shown, want) << "wrapped to the panel, every word shown";
+        EXPECT_EQ(say("STR_DYN_PAGE_TITLE"), "VALLEY SPRINT");
+        const auto* title = dynamic_cast<const engine::UITextComponent*>(layer->findComponent("Title"));
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(std::string(title->line().text()), "VALLEY SPRINT") << "the title drawn, not the results'";
+        ASSERT_EQ(page->menuList()->childCount(), 2);
+        page->menuList()->selectByName("Decline");
+        page->onAccept(nullptr);
+        for (int i = 0; i < 10; ++i)
+            ui.tick(1.0f / 30);
+        EXPECT_FALSE(page->accepted);
+        EXPECT_EQ(taken, 0);
+        EXPECT_EQ(top(), QvChampNextWeek::PageName) << "declined: on to the week's lines";
+    }
+    ui.popAllPages(0, 0);
+    ui.pushPage(QvChampChallenge::PageName, 0);
+    for (int i = 0; i < 10; ++i)
+        ui.tick(1.0f / 30);
+    page->menuList()->selectByName("Accept");
+    page->onAccept(nullptr);
+    page->onAccept(nullptr);
+    EXPECT_TRUE(page->accepted);
+    EXPECT_EQ(taken, 1) << "taken up once: the page takes no key after";
+    page->inputEnabled = 1;
+}
+
+// Our content: the cars' season's first week brings its trigger, which picks the valley sprint,
+// a race the game runs (the buggy on the valley against one driver), its words in the race's
+// texts; the pick goes once the challenge is won.
+TEST_F(AfterResults, OurCarsSeasonOffersARaceableChallengeAfterItsFirstWeekWithItsWords) {
+    ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/Common.pak"), 0);
+    QvSettings settings;
+    QvAssetLibrary library{&settings};
+    library.load(false);
+    QvSeasons seasons;
+    engine::ParamFile file;
+    engine::DataAccess* data = engine::DataAccess::current();
+    ASSERT_NE(data, nullptr);
+    data->mount("Settings.res");
+    ASSERT_TRUE(file.load("UI\\Championships.dat"));
+    data->unmount("Settings.res", false);
+    std::string error;
+    ASSERT_TRUE(readChampionships(file, seasons, &error)) << error;
+    QvChampionship& car = seasons.nationalCar;
+    car.startSeason();
+    ASSERT_EQ(car.week, 1);
+    car.checkTriggers(&library);
+    QvChampionshipTrigger* trigger = car.pendingTrigger();
+    ASSERT_NE(trigger, nullptr) << "the first week brings a challenge";
+    QvAssetChallenge* pick = library.pickChallenge(trigger->challengeTier, car.bikeClass, car.vehicleType);
+    ASSERT_NE(pick, nullptr);
+    EXPECT_STREQ(pick->getEntry()->name, "Valley Sprint");
+    RaceSetup race;
+    ASSERT_TRUE(pick->raceOf(race));
+    EXPECT_EQ(race.track, "Valley");
+    EXPECT_EQ(race.vehicle, "buggy");
+    EXPECT_EQ(race.opponents, 1);
+    EXPECT_EQ(race.laps, 2);
+
+    engine::Localization* texts = ui.findTextTable("INGAME");
+    ASSERT_NE(texts, nullptr);
+    const TextLookup lookup = tableLookup(ui, "INGAME");
+    for (const std::string* word :
+         {&pick->title, &pick->description, &pick->assetString, &pick->winDescription}) {
+        SCOPED_TRACE(*word);
+        EXPECT_EQ(word->rfind("STR_", 0), 0u) << "the catalogue's words are the text tables'";
+        const std::string text = QvChallengeList::textOf(*word, lookup);
+        EXPECT_FALSE(text.empty());
+        EXPECT_EQ(text.find("STR_"), std::string::npos);
+    }
+    char said[256] = {};
+    car.triggerText(*trigger, said, sizeof said, lookup, tableWriter(ui, "INGAME"));
+    EXPECT_NE(std::string(said).find("Week 1 "), std::string::npos) << said;
+    EXPECT_EQ(std::string(said).find("STR_"), std::string::npos) << said;
+
+    // Won: the prize is had; the same pick is not offered again.
+    ASSERT_TRUE(pick->hasLockedReward());
+    pick->completeWithRewards();
+    EXPECT_FALSE(pick->prize->isLocked());
+    EXPECT_FALSE(pick->hasLockedReward());
+    pick->getEntry()->setLocked(false);
+    EXPECT_NE(library.pickChallenge(trigger->challengeTier, car.bikeClass, car.vehicleType), pick);
 }
 
 } // namespace
