@@ -332,7 +332,8 @@ bool QvGame::loadRaceWorld(std::string& error) {
         if (const QvSettings* settings = records_ ? records_->settings() : nullptr)
             setup.dynamicShadows = settings->dynamicShadows != 0;
         QvAssetLibrary* assets = records_ ? records_->assets() : nullptr;
-        if (assets && race.localGridSlot < 0)
+        // A race that names its opponents (a challenge's rider) keeps them.
+        if (assets && race.localGridSlot < 0 && race.opponentNames.empty())
             setup.opponentNames = assets->opponentNames(RaceSetup::MaxOpponents, raceSeed_ + worldsLoaded_);
         ++worldsLoaded_;
         if (!world_->load(setup, root(), renderTarget(), pc::renderDevice(), audio_, trackError_)) {
@@ -538,7 +539,7 @@ int QvGame::runTimeCallbacks(std::int32_t phase) {
     if (phase == engine::PhaseBeforeStep && world_ && menuOverRace()) {
         const float dt = stepLength() > 0.0f ? stepLength() : 1.0f / 60.0f;
         // The results' time runs by the steps, whether or not the race stands still under them.
-        if (ui_->resultsShown()) resultsPageSeconds_ += dt;
+        if (ui_->resultsHoldRuns()) resultsPageSeconds_ += dt;
         if (enginePaused()) ui_->pausedStep(dt);
     }
     // The world stands still under a pause, but a network game's session goes on: its peers

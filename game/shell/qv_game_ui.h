@@ -59,6 +59,9 @@ public:
     // pause menu's do), and the player's way out of it, taken for a computer-driven player.
     virtual void raceOver(QvWorld* /*world*/) {}
     virtual bool resultsShown() const { return false; }
+    // The results' hold runs: the page is up, or was due and is not coming. Not while the
+    // page waits for the interface's next tick, which a time-lapsed frame's steps outrun.
+    virtual bool resultsHoldRuns() const { return resultsShown(); }
     // Whether the results page itself is up (not only coming).
     virtual bool resultsPageUp() const { return false; }
     // Whether the player pressed a key on the results page: the game then waits for the player.

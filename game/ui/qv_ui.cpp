@@ -612,6 +612,8 @@ void QvUI::raceLoaded(QvWorld* world) {
     if (raceOfChallenge_ && seasonBooked_) {
         raceLink->season = seasonBooked_;
         raceLink->challenge = true;
+        platform::trace(platform::TraceLevel::Info, "UI", "the race is the challenge of the season's week %d",
+                        seasonBooked_->week - 1);
     }
     pauseRace_ = raceLink.get();
     raceLink_ = std::move(raceLink);
@@ -943,6 +945,10 @@ bool QvUI::takeChallenge() {
     game->race = race;
     raceOfChallenge_ = true;
     challenge->makeCurrent();
+    // The race stands still under the week's pages: it runs again for the one loaded next, as
+    // a switch of the pause's events has it.
+    manager_->popAllPages(0, 0);
+    resumePausedRace(*manager_);
     platform::trace(platform::TraceLevel::Info, "UI",
                     "the challenge %s taken up: %s on %s in the %s against %s, %d laps, skill %d",
                     challenge->getEntry() ? challenge->getEntry()->name : "", race.activity.c_str(),
@@ -1075,6 +1081,11 @@ void QvUI::reportRaceOnline() {
                                  false);
         return;
     }
+}
+
+bool QvUI::resultsHoldRuns() const {
+    if (!resultsShown()) return false;
+    return resultsPageOnStack() || !manager_->resultsPending() || manager_->resultsDelay() < 0.0f;
 }
 
 bool QvUI::resultsShown() const {

@@ -77,6 +77,7 @@ public:
     void raceOver(QvWorld* world) override;
     void raceLeft(QvWorld* world) override;
     bool resultsShown() const override;
+    bool resultsHoldRuns() const override;
     bool resultsPageUp() const override;
     bool resultsTouched() const override { return resultsTouched_; }
     // The race the manager and the pause pages read while a race interface is up.

@@ -103,14 +103,16 @@ def challenge(week):
     game.wait_for('the season\'s week %d offers the challenge Valley Sprint' % week, 30)
     game.wait_for('the page %s shows: ' % page, 30)
     game.wait_until('week-%d-challenge' % week,
-                    lambda s: lit(s, TITLE_PAUSE) > 30 and lit(s, (80, 180, 560, 300)) > 300 and
-                    lit(s, (120, 310, 520, 390)) > 100, 20, 'the page %s is not drawn' % page)
+                    lambda s: lit(s, (120, 96, 520, 150)) > 30 and lit(s, (80, 190, 560, 300)) > 300 and
+                    lit(s, (120, 330, 520, 410)) > 100, 20, 'the page %s is not drawn' % page)
     text = shows(page)
     print('ok: week %d, %s: %s' % (week, page, text))
     no_ids(page, text)
-    for want in ('VALLEY SPRINT', 'Week 1 of the season raced', 'Mara Quill', 'sand rail', 'Do you accept?',
+    # The offer wraps over lines, told apart by bars.
+    flat = text.replace(' | ', ' ')
+    for want in ('VALLEY SPRINT', 'Week 1 of the season raced', 'Mara Quill', 'for the sand rail.', 'Do you accept?',
                  'Accept', 'Decline'):
-        if want not in text:
+        if want not in flat:
             game.fail('the offer does not tell %r: %s' % (want, text))
     # "Accept" is lit first.
     game.key('Return')
@@ -123,7 +125,6 @@ def challenge(week):
         if time.time() > end:
             game.fail('no results of the challenge\'s race within 240 s')
         game.key('Shift_L', gap=0.05)
-        time.sleep(0.2)
     page = 'Race Results Challenge'
     game.wait_until('week-%d-challenge-results' % week,
                     lambda s: over_panel(s) and lit(s, RACE_TITLE) > 30 and lit(s, RACE_TABLE) > 300, 20,
@@ -148,7 +149,7 @@ def challenge(week):
         print('ok: week %d, %s: %s' % (week, page, text))
         no_ids(page, text)
         for want in ('VALLEY SPRINT', 'Challenge won!', 'The sand rail is yours.'):
-            if want not in text:
+            if want not in text.replace(' | ', ' '):
                 game.fail('the reward does not tell %r: %s' % (want, text))
         game.wait_for('the challenge Valley Sprint won: SandRail Skin 1 unlocked', 10)
         game.key('Return')

@@ -52,16 +52,19 @@ void QvPageRaceResultsChallenge::updateNavigationBar() {
 
 void QvPageChallengeReward::beginShow() {
     QvPage::beginShow();
-    const Challenge c = challenge ? challenge() : Challenge{};
+    const Challenge won = challenge ? challenge() : Challenge{};
     const TextLookup lookup = tableLookup(ui(), QvPageRaceResults::Table);
-    description =
-        challengeRewardText(lookup, c.rewardDescription, c.rewardLocked, c.everyChallengeDone, c.trackLocked);
-    if (c.trackLocked && unlockTrack) unlockTrack();
+    description = challengeRewardText(lookup, won.rewardDescription, won.rewardLocked, won.everyChallengeDone,
+                                      won.trackLocked);
+    if (won.trackLocked && unlockTrack) unlockTrack();
     if (completeAndUnlock) completeAndUnlock();
-    if (engine::UILayer* layer = mainLayer())
-        if (auto* text = dynamic_cast<engine::UITextComponent*>(layer->findComponent("Description")))
-            text->setText(description.c_str());
-    std::string title = c.name.substr(0, 80);
+    // One line a reward: a component of many lines shows them each on its own.
+    engine::UIComponent* c = mainLayer() ? mainLayer()->findComponent("Description") : nullptr;
+    if (auto* lines = dynamic_cast<engine::UIMultiLineTextComponent*>(c))
+        lines->setText(description.c_str());
+    else if (auto* line = dynamic_cast<engine::UITextComponent*>(c))
+        line->setText(description.c_str());
+    std::string title = won.name.substr(0, 80);
     for (char& ch : title)
         ch = char(std::toupper(static_cast<unsigned char>(ch)));
     setTitleText(title.c_str());
