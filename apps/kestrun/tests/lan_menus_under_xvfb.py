@@ -6,7 +6,8 @@
 # warning, then the address both games share, which finds the host, and joins it; the host
 # launches the race, and both
 # race it (their computer drivers, the clock in time lapse) to its results, the same table on
-# both, and both come back to the lobby of the same game. Each page on the way is captured and
+# both, and both come back to the lobby of the same game, where the joiner's Back asks whether
+# to leave it. Each page on the way is captured and
 # checked: lit, with text, no raw text id.
 #   lan_menus_under_xvfb.py <kestrun> <xwd-to-png script> [pictures folder]
 # Run by lan_menus.sh, which gives the host's X server in KESTRUN_HOST_DISPLAY and
@@ -122,6 +123,9 @@ try:
         after = check(g, page, who + '-lobby-after-race').split(' | ')
         if after.count('Buggy') < 2 or not any('Buggy,' in t for t in after):
             fail('the %s\'s lobby after the race lacks its riders or cars: %s' % (who, ' | '.join(after)))
+    # The joiner's Back asks whether to leave, in words that are the joiner's: not the host's
+    # question of closing the game for everyone.
+    go(joiner, 'Popup', ['Escape'], 'joiner-quit-question', texts=['Leave this game?', 'Yes', 'No'])
     print(tables[0])
     print('ok: a LAN race from the menus, %d pages checked, the same results on both games, both back in the lobby' % pair.checked)
 finally:

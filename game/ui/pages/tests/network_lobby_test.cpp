@@ -326,6 +326,34 @@ TEST_F(NetworkLobby, LeavingAskTheHostToCloseAndTheClientToQuit) {
     EXPECT_EQ(top(), "Lan Main");
 }
 
+// Both ways out of a lobby ask the one question of the tables, in words that fit the joiner
+// as well as the host: the joiner's popup shows the table's text, never its id.
+TEST_F(NetworkLobby, BothLeavingQuestionsShowTheTablesText) {
+    engine::test::FileSystemFixture files;
+    ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/FrontEnd.pak"), 0)
+        << "build the content first: FrontEnd.pak";
+    ASSERT_GT(ui.loadTextTables("Loc\\frontend.lst", 0), 0);
+    engine::Localization* table = ui.findTextTable("NETWORK");
+    ASSERT_NE(table, nullptr);
+    const char* question = table->getText("STR_QUESTION_QUIT_SESSION");
+    ASSERT_NE(question, nullptr);
+    ASSERT_STRNE(question, "");
+
+    open("Network Lobby Client");
+    page<QvPageNetLobbyClient>("Network Lobby Client")->goBack();
+    ui.tick(0);
+    ASSERT_EQ(top(), "Popup");
+    EXPECT_EQ(page<QvPagePopup>("Popup")->messageText(), question) << "the joiner's";
+    ui.popPage(0, 0, nullptr);
+    ui.tick(0);
+
+    open("Network Lobby Host");
+    page<QvPageNetLobbyHost>("Network Lobby Host")->goBack();
+    ui.tick(0);
+    ASSERT_EQ(top(), "Popup Network Host Close Session");
+    EXPECT_EQ(page<QvPagePopup>("Popup Network Host Close Session")->messageText(), question) << "the host's";
+}
+
 TEST_F(NetworkLobby, AFailedConnectionIsToldAndLeavesTheSession) {
     open("Network Lobby Client");
     auto* client = page<QvPageNetLobbyClient>("Network Lobby Client");
