@@ -188,10 +188,7 @@ TEST_F(NetworkLobby, TheLobbyShowsItsPlayersAndGame) {
 // none and bits outside the list: never as codes, which our font draws as digits.
 TEST_F(NetworkLobby, TheGameVehiclesShowByTheTablesNamesWithinTheLine) {
     engine::test::FileSystemFixture files;
-    ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/FrontEnd.pak"), 0)
-        << "build the content first: FrontEnd.pak";
-    ASSERT_GT(ui.loadTextTables("Loc\\frontend.lst", 0), 0);
-    engine::Localization* table = ui.findTextTable("FRONTEND");
+    engine::Localization* table = contentTable(files, "FRONTEND");
     ASSERT_NE(table, nullptr);
     open("Network Lobby Host");
     auto* lobby = page<QvPageNetLobbyHost>("Network Lobby Host");
@@ -235,10 +232,7 @@ TEST_F(NetworkLobby, TheGameVehiclesShowByTheTablesNamesWithinTheLine) {
 // the game's), for every vehicle and bike class; none for a vehicle outside the list.
 TEST_F(NetworkLobby, EachRidersVehicleShowsByItsShortName) {
     engine::test::FileSystemFixture files;
-    ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/FrontEnd.pak"), 0)
-        << "build the content first: FrontEnd.pak";
-    ASSERT_GT(ui.loadTextTables("Loc\\frontend.lst", 0), 0);
-    engine::Localization* table = ui.findTextTable("FRONTEND");
+    engine::Localization* table = contentTable(files, "FRONTEND");
     ASSERT_NE(table, nullptr);
     constexpr std::size_t Column = 7;
     std::set<std::string> names;
@@ -330,10 +324,7 @@ TEST_F(NetworkLobby, LeavingAskTheHostToCloseAndTheClientToQuit) {
 // as well as the host: the joiner's popup shows the table's text, never its id.
 TEST_F(NetworkLobby, BothLeavingQuestionsShowTheTablesText) {
     engine::test::FileSystemFixture files;
-    ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/FrontEnd.pak"), 0)
-        << "build the content first: FrontEnd.pak";
-    ASSERT_GT(ui.loadTextTables("Loc\\frontend.lst", 0), 0);
-    engine::Localization* table = ui.findTextTable("NETWORK");
+    engine::Localization* table = contentTable(files, "NETWORK");
     ASSERT_NE(table, nullptr);
     const char* question = table->getText("STR_QUESTION_QUIT_SESSION");
     ASSERT_NE(question, nullptr);
