@@ -188,10 +188,7 @@ TEST_F(NetworkLobby, TheLobbyShowsItsPlayersAndGame) {
 // none and bits outside the list: never as codes, which our font draws as digits.
 TEST_F(NetworkLobby, TheGameVehiclesShowByTheTablesNamesWithinTheLine) {
     engine::test::FileSystemFixture files;
-    ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/FrontEnd.pak"), 0)
-        << "build the content first: FrontEnd.pak";
-    ASSERT_GT(ui.loadTextTables("Loc\\frontend.lst", 0), 0);
-    engine::Localization* table = ui.findTextTable("FRONTEND");
+    engine::Localization* table = contentTable(files, "FRONTEND");
     ASSERT_NE(table, nullptr);
     open("Network Lobby Host");
     auto* lobby = page<QvPageNetLobbyHost>("Network Lobby Host");
@@ -235,10 +232,7 @@ TEST_F(NetworkLobby, TheGameVehiclesShowByTheTablesNamesWithinTheLine) {
 // the game's), for every vehicle and bike class; none for a vehicle outside the list.
 TEST_F(NetworkLobby, EachRidersVehicleShowsByItsShortName) {
     engine::test::FileSystemFixture files;
-    ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/FrontEnd.pak"), 0)
-        << "build the content first: FrontEnd.pak";
-    ASSERT_GT(ui.loadTextTables("Loc\\frontend.lst", 0), 0);
-    engine::Localization* table = ui.findTextTable("FRONTEND");
+    engine::Localization* table = contentTable(files, "FRONTEND");
     ASSERT_NE(table, nullptr);
     constexpr std::size_t Column = 7;
     std::set<std::string> names;
@@ -324,6 +318,31 @@ TEST_F(NetworkLobby, LeavingAskTheHostToCloseAndTheClientToQuit) {
     ui.tick(0);
     EXPECT_TRUE(port.called("destroyClient"));
     EXPECT_EQ(top(), "Lan Main");
+}
+
+// Both ways out of a lobby ask the one question of the tables, in words that fit the joiner
+// as well as the host: the joiner's popup shows the table's text, never its id.
+TEST_F(NetworkLobby, BothLeavingQuestionsShowTheTablesText) {
+    engine::test::FileSystemFixture files;
+    engine::Localization* table = contentTable(files, "NETWORK");
+    ASSERT_NE(table, nullptr);
+    const char* question = table->getText("STR_QUESTION_QUIT_SESSION");
+    ASSERT_NE(question, nullptr);
+    ASSERT_STRNE(question, "");
+
+    open("Network Lobby Client");
+    page<QvPageNetLobbyClient>("Network Lobby Client")->goBack();
+    ui.tick(0);
+    ASSERT_EQ(top(), "Popup");
+    EXPECT_EQ(page<QvPagePopup>("Popup")->messageText(), question) << "the joiner's";
+    ui.popPage(0, 0, nullptr);
+    ui.tick(0);
+
+    open("Network Lobby Host");
+    page<QvPageNetLobbyHost>("Network Lobby Host")->goBack();
+    ui.tick(0);
+    ASSERT_EQ(top(), "Popup Network Host Close Session");
+    EXPECT_EQ(page<QvPagePopup>("Popup Network Host Close Session")->messageText(), question) << "the host's";
 }
 
 TEST_F(NetworkLobby, AFailedConnectionIsToldAndLeavesTheSession) {
