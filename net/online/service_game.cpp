@@ -253,4 +253,60 @@ void ServiceNetworkClient::onConnectResult(net::NetworkSession* session, int con
     NetworkClient::onConnectResult(session, connection, accepted);
 }
 
+int ServiceNetworkClient::tick(float seconds) {
+    service_->update();
+    if (nat_) {
+        nat_->tick(seconds);
+        const NatNegotiation::State state = nat_->state();
+        if (state == NatNegotiation::State::Done || state == NatNegotiation::State::Failed) {
+            const std::int32_t cookie = std::int32_t(nat_->cookie());
+            const net::NetworkAddress peer = nat_->peer();
+            nat_.reset();
+            onNatComplete(cookie, state == NatNegotiation::State::Done, peer);
+        }
+    }
+    return NetworkClient::tick(seconds);
+}
+
+bool ServiceNetworkClient::beginNatNegotiation(net::NatRecord& r) {
+    net::NetworkAddress endpoint = natService;
+    if (endpoint.port == 0) {
+        const auto [ip, port] = service_->natEndpoint();
+        endpoint.ip = net::toNetworkOrder(ip);
+        endpoint.port = port;
+    }
+    // No service to negotiate through: the player is tried at its public address.
+    if (endpoint.ip == 0 || endpoint.port == 0) return NetworkClient::beginNatNegotiation(r);
+    if (nat_ || !session_ || r.slot < 1 || r.slot >= Slots) return false;
+    if (r.initiator) {
+        net::NatRequest request;
+        request.fromSlot = localSlot();
+        request.toSlot = r.slot;
+        request.cookie = r.cookie;
+        std::uint8_t bytes[net::NatRequestSize];
+        net::writeNatRequest(bytes, request);
+        if (!sendJoinMessage(hostConnection(), bytes, sizeof bytes)) return false;
+    }
+    net::NetworkSession* session = session_;
+    nat_ = std::make_unique<NatNegotiation>(
+        std::uint32_t(r.cookie), r.initiator ? 0 : 1, endpoint,
+        [session](const net::NetworkAddress& to, const std::uint8_t* data, std::size_t length) {
+            return session->sendNatDatagram(to, data, length);
+        });
+    nat_->start();
+    r.started = 1;
+    return true;
+}
+
+void ServiceNetworkClient::onNatDatagram(const std::uint8_t* data, std::size_t length,
+                                         const net::NetworkAddress& from) {
+    if (nat_) nat_->onDatagram(data, length, from);
+}
+
+bool ServiceNetworkClient::cancelNatNegotiation(int slot) {
+    const net::NatRecord* r = natRecordOf(slot);
+    if (r && nat_ && std::int32_t(nat_->cookie()) == r->cookie) nat_.reset();
+    return NetworkClient::cancelNatNegotiation(slot);
+}
+
 } // namespace online

@@ -7,6 +7,7 @@
 #include "net/manager/net_manager.h"
 #include "net/modules/network_game.h"
 #include "net/modules/service_modules.h"
+#include "net/online/nat_negotiation.h"
 #include "net/online/online_service.h"
 
 #include <functional>
@@ -80,10 +81,11 @@ public:
     // False for an index that names no listed game, or a join the session cannot start. A
     // game listed with a password is answered with this one.
     bool join(int index, const char* name, const std::string& password = {});
-    int tick(float seconds) override {
-        service_->update();
-        return NetworkClient::tick(seconds);
-    }
+    int tick(float seconds) override;
+    // The negotiation endpoint; port 0: the service's own (OnlineService::natEndpoint).
+    net::NetworkAddress natService{0, 0, 4};
+    // The negotiation that runs, if any.
+    const NatNegotiation* natNegotiation() const { return nat_.get(); }
     std::function<void(int)> onGameFound;
     std::function<void()> onSearchComplete;
 
@@ -105,9 +107,16 @@ public:
 
 protected:
     void onConnectResult(net::NetworkSession* session, int connection, bool accepted) override;
+    // Asks the host to forward the request when this side asks, then negotiates through the
+    // service as side 0 (asking) or 1.
+    bool beginNatNegotiation(net::NatRecord& record) override;
+    void onNatDatagram(const std::uint8_t* data, std::size_t length,
+                       const net::NetworkAddress& from) override;
+    bool cancelNatNegotiation(int slot) override;
 
 private:
     std::shared_ptr<OnlineService> service_;
+    std::unique_ptr<NatNegotiation> nat_;
     std::vector<GameListing> found_;
     bool sendAnswer_ = false;
     std::uint64_t answer_ = 0;

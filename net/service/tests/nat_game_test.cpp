@@ -1,0 +1,159 @@
+// The game's NAT records on loopback with the negotiation endpoint: two clients that say they
+// are behind routers of their own reach each other only through a negotiation the second
+// asks for (the host forwards its request), and the records end with it; a negotiation the
+// service never answers fails the join; a player who leaves drops the record for it.
+#include "net/modules/network_game.h"
+#include "net/online/fake_online_service.h"
+#include "net/online/service_game.h"
+#include "net/service/nat_server.h"
+#include "net/session/tests/support/session_pair.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using net::testing::SessionRig;
+
+struct Log : net::NetworkClientListener {
+    int result = 99;
+    std::vector<std::string> events;
+    void onJoinResult(int, int r, const char*, int) override { result = r; }
+    void onPlayerConnection(int slot, int, int accepted) override {
+        events.push_back("connection " + std::to_string(slot) + " " + std::to_string(accepted));
+    }
+    bool saw(const std::string& s) const {
+        return std::find(events.begin(), events.end(), s) != events.end();
+    }
+};
+
+struct NatGame : ::testing::Test {
+    SessionRig rig;
+    service::NatServer nat;
+    bool serving = true;
+    net::NetworkHost host;
+    std::vector<std::unique_ptr<online::ServiceNetworkClient>> clients;
+    std::vector<std::unique_ptr<Log>> logs;
+
+    void SetUp() override {
+        std::string why;
+        ASSERT_TRUE(nat.listen(platform::LoopbackIPv4, 0, &why)) << why;
+        host.attach(&rig.add());
+        ASSERT_TRUE(host.startHosting("Host"));
+    }
+    // A client whose public address is a router's (the service would have told it so).
+    online::ServiceNetworkClient& addClient(const char* name, std::uint32_t routerIp) {
+        clients.push_back(
+            std::make_unique<online::ServiceNetworkClient>(std::make_shared<online::FakeOnlineService>()));
+        logs.push_back(std::make_unique<Log>());
+        online::ServiceNetworkClient& c = *clients.back();
+        net::NetworkSession& s = rig.add();
+        s.publicAddress.ip = net::toNetworkOrder(routerIp);
+        c.attachTo(&s);
+        c.natService = net::NetworkAddress::fromSocket({platform::LoopbackIPv4, nat.port()});
+        c.addListener(logs.back().get());
+        EXPECT_TRUE(c.NetworkClient::join(SessionRig::addressOf(*host.session()), name));
+        return c;
+    }
+    void run(float seconds) {
+        for (float t = 0; t < seconds; t += 1.0f / 30.0f) {
+            rig.frame();
+            if (serving) nat.step(0);
+            host.tick(1.0f / 30.0f);
+            for (auto& c : clients)
+                c->tick(1.0f / 30.0f);
+        }
+    }
+};
+
+TEST_F(NatGame, APlayerBehindAnotherRouterIsReachedThroughTheNegotiation) {
+    auto& ann = addClient("Ann", 0x0A010101u);
+    run(0.5f);
+    ASSERT_EQ(ann.joinState(), net::NetworkClient::Joined);
+    auto& bob = addClient("Bob", 0x0A020202u);
+    // Until the negotiation is done Bob waits for Ann, and each side keeps its record.
+    bool bothRan = false;
+    for (int i = 0; i < 90 && bob.joinState() != net::NetworkClient::Joined; ++i) {
+        run(1.0f / 30.0f);
+        if (!bob.natRecords().empty() && !ann.natRecords().empty()) {
+            const net::NatRecord& b = bob.natRecords().front();
+            const net::NatRecord& a = ann.natRecords().front();
+            EXPECT_EQ(b.slot, 1);
+            EXPECT_EQ(b.initiator, 1);
+            EXPECT_EQ(a.slot, 2);
+            EXPECT_EQ(a.initiator, 0);
+            EXPECT_EQ(a.cookie, b.cookie); // the host forwarded Bob's request
+            bothRan = bothRan || (a.started && b.started);
+        }
+    }
+    EXPECT_TRUE(bothRan);
+    EXPECT_EQ(bob.joinState(), net::NetworkClient::Joined);
+    EXPECT_EQ(logs[1]->result, net::JoinAdmitted);
+    EXPECT_TRUE(logs[1]->saw("connection 1 1"));
+    EXPECT_TRUE(logs[0]->saw("connection 2 1"));
+    run(0.5f);
+    EXPECT_TRUE(bob.natRecords().empty());
+    EXPECT_TRUE(ann.natRecords().empty());
+    EXPECT_EQ(bob.natNegotiation(), nullptr);
+    EXPECT_EQ(ann.natNegotiation(), nullptr);
+    EXPECT_EQ(bob.session()->connectionCount(), 2);
+    EXPECT_EQ(ann.session()->connectionCount(), 2);
+}
+
+TEST_F(NatGame, ANegotiationTheServiceNeverAnswersTimesOutAndTheJoinFails) {
+    serving = false;
+    auto& ann = addClient("Ann", 0x0A010101u);
+    run(0.5f);
+    auto& bob = addClient("Bob", 0x0A020202u);
+    run(1.0f);
+    ASSERT_NE(bob.natNegotiation(), nullptr);
+    // The join's own wait holds while the negotiation runs, which gives up on its own.
+    EXPECT_EQ(bob.joinState(), net::NetworkClient::WaitingForPlayers);
+    run(float(online::NatNegotiation::AskTries) * online::NatNegotiation::AskSeconds + 0.5f);
+    EXPECT_EQ(logs[1]->result, net::JoinNoSlot);
+    EXPECT_TRUE(logs[1]->saw("connection 1 0"));
+    EXPECT_EQ(bob.joinState(), net::NetworkClient::Idle);
+    EXPECT_TRUE(bob.natRecords().empty());
+    EXPECT_EQ(bob.natNegotiation(), nullptr);
+    // Ann's side gave up as well and stays in the game.
+    run(float(online::NatNegotiation::AskTries) * online::NatNegotiation::AskSeconds);
+    EXPECT_TRUE(ann.natRecords().empty());
+    EXPECT_EQ(ann.joinState(), net::NetworkClient::Joined);
+}
+
+TEST_F(NatGame, APlayerWhoLeavesDropsTheRecordForIt) {
+    serving = false;
+    auto& ann = addClient("Ann", 0x0A010101u);
+    run(0.5f);
+    auto& bob = addClient("Bob", 0x0A020202u);
+    run(1.0f);
+    ASSERT_EQ(bob.natRecords().size(), 1u);
+    ASSERT_EQ(ann.natRecords().size(), 1u);
+    // Bob leaves: Ann's record for him goes with the host's notice.
+    bob.leave();
+    EXPECT_TRUE(bob.natRecords().empty());
+    EXPECT_EQ(bob.natNegotiation(), nullptr);
+    run(0.5f);
+    EXPECT_TRUE(ann.natRecords().empty());
+    EXPECT_EQ(ann.natNegotiation(), nullptr);
+    EXPECT_EQ(ann.joinState(), net::NetworkClient::Joined);
+}
+
+TEST_F(NatGame, ThePlayerWaitedForLeavingEndsTheWaitInsteadOfFailingIt) {
+    serving = false;
+    auto& ann = addClient("Ann", 0x0A010101u);
+    run(0.5f);
+    auto& bob = addClient("Bob", 0x0A020202u);
+    run(1.0f);
+    ASSERT_EQ(bob.natRecords().size(), 1u);
+    ann.leave();
+    run(0.5f);
+    EXPECT_TRUE(bob.natRecords().empty());
+    EXPECT_EQ(bob.natNegotiation(), nullptr);
+    EXPECT_EQ(bob.joinState(), net::NetworkClient::Joined);
+    EXPECT_EQ(logs[1]->result, net::JoinAdmitted);
+}
+
+} // namespace

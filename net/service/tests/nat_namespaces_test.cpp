@@ -1,0 +1,245 @@
+// NAT negotiation through real routers: two homes, each behind a router namespace that
+// masquerades its home onto the public bridge (nftables), forwards nothing unsolicited inwards
+// and drops what comes unasked to itself, as home routers do; on the public side the negotiation endpoint and
+// a host both clients can reach. The clients join the host, and the second reaches the first only through the
+// negotiation; then they exchange data over their own connection. Needs root for the namespaces.
+#include "net/modules/network_game.h"
+#include "net/online/fake_online_service.h"
+#include "net/online/service_game.h"
+#include "net/service/nat_server.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sched.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+bool sh(const std::string& command, bool quiet = false) {
+    const bool ok = std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+    if (!ok && !quiet) std::fprintf(stderr, "failed: %s\n", command.c_str());
+    return ok;
+}
+
+// The public bridge; the service (0) and the host (1) on it; routers 2 and 3 with a home
+// behind each (4 and 5).
+class Internet {
+public:
+    enum { Service, Host, Router1, Router2, Home1, Home2, Count };
+    static std::string publicIp(int i) { return "10.203.79." + std::to_string(i + 1); }
+    static std::string homeIp(int home, int last) {
+        return "10.210." + std::to_string(home) + "." + std::to_string(last);
+    }
+
+    Internet() {
+        const std::string id = std::to_string(getpid() % 100000);
+        bridge_ = "kestrun-nb-" + id;
+        bool ok = sh("ip netns add " + bridge_) && sh("ip -n " + bridge_ + " link add br0 type bridge") &&
+                  sh("ip -n " + bridge_ + " link set br0 up");
+        for (int i = 0; i < Count; ++i) {
+            names_[i] = "kestrun-nn" + std::to_string(i) + "-" + id;
+            ok = ok && sh("ip netns add " + names_[i]) && sh("ip -n " + names_[i] + " link set lo up");
+        }
+        // Service, host and the routers' outsides on the bridge.
+        for (int i : {int(Service), int(Host), int(Router1), int(Router2)}) {
+            const std::string v = "knv" + std::to_string(i) + "x" + id,
+                              p = "knp" + std::to_string(i) + "x" + id;
+            ok = ok && sh("ip link add " + v + " type veth peer name " + p) &&
+                 sh("ip link set " + v + " netns " + names_[i] + " name wan") &&
+                 sh("ip link set " + p + " netns " + bridge_ + " name p" + std::to_string(i)) &&
+                 sh("ip -n " + names_[i] + " addr add " + publicIp(i) + "/24 dev wan") &&
+                 sh("ip -n " + names_[i] + " link set wan up") &&
+                 sh("ip -n " + bridge_ + " link set p" + std::to_string(i) + " master br0 up");
+        }
+        // Each home on a link of its own to its router, which masquerades it.
+        for (int h = 1; h <= 2; ++h) {
+            const int router = h == 1 ? Router1 : Router2, home = h == 1 ? Home1 : Home2;
+            const std::string v = "knh" + std::to_string(h) + "x" + id,
+                              p = "knl" + std::to_string(h) + "x" + id;
+            const std::string r = names_[router];
+            ok = ok && sh("ip link add " + v + " type veth peer name " + p) &&
+                 sh("ip link set " + v + " netns " + names_[home] + " name eth0") &&
+                 sh("ip link set " + p + " netns " + r + " name lan") &&
+                 sh("ip -n " + names_[home] + " addr add " + homeIp(h, 2) + "/24 dev eth0") &&
+                 sh("ip -n " + names_[home] + " link set eth0 up") &&
+                 sh("ip -n " + names_[home] + " route add default via " + homeIp(h, 1)) &&
+                 sh("ip -n " + r + " addr add " + homeIp(h, 1) + "/24 dev lan") &&
+                 sh("ip -n " + r + " link set lan up") &&
+                 sh("ip netns exec " + r + " sysctl -w net.ipv4.ip_forward=1") &&
+                 sh("printf '%s' 'table ip nat { chain masq { type nat hook postrouting priority 100; "
+                    "oifname \"wan\" masquerade; }; }\n"
+                    "table ip filter { chain relay { type filter hook forward priority 0; policy drop; "
+                    "ct state established,related accept; iifname \"lan\" oifname \"wan\" accept; }; "
+                    "chain guard { type filter hook input priority 0; policy accept; "
+                    "iifname \"wan\" ct state new drop; }; }\n'"
+                    " | ip netns exec " +
+                    r + " nft -f -");
+        }
+        ok_ = ok;
+        home_ = open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
+    }
+    ~Internet() {
+        back();
+        if (home_ >= 0) close(home_);
+        for (const std::string& n : names_)
+            if (!n.empty()) sh("ip netns del " + n);
+        sh("ip netns del " + bridge_);
+    }
+    bool ok() const { return ok_ && home_ >= 0; }
+    // Sockets made on this thread until back() belong to namespace i.
+    bool enter(int i) {
+        const int fd = open(("/var/run/netns/" + names_[i]).c_str(), O_RDONLY | O_CLOEXEC);
+        const bool entered = fd >= 0 && setns(fd, CLONE_NEWNET) == 0;
+        if (fd >= 0) close(fd);
+        return entered;
+    }
+    void back() {
+        if (home_ >= 0) setns(home_, CLONE_NEWNET);
+    }
+
+private:
+    std::string bridge_;
+    std::string names_[Count];
+    int home_ = -1;
+    bool ok_ = false;
+};
+
+std::uint32_t ipOf(const std::string& text) {
+    return platform::parseIPv4(text.c_str());
+}
+
+struct Received : net::SessionListener {
+    static constexpr std::uint32_t Id = 7777;
+    int count = 0;
+    int onMessage(net::NetworkSession*, const net::Message& m, int) override {
+        if (m.gameId() != Id) return 0;
+        ++count;
+        return 1;
+    }
+};
+
+TEST(NatNamespaces, TwoGamesBehindRoutersFindEachOtherOnlyThroughTheNegotiation) {
+    if (geteuid() != 0) GTEST_SKIP() << "network namespaces need root; CI runs this as root";
+    if (!sh("ip -V", true)) GTEST_SKIP() << "no ip (iproute2) on this machine";
+    if (!sh("nft --version", true)) GTEST_SKIP() << "no nft (nftables) on this machine";
+    Internet net;
+    ASSERT_TRUE(net.ok()) << "could not make the namespaces and routers";
+
+    service::NatServer nat;
+    std::string why;
+    ASSERT_TRUE(net.enter(Internet::Service));
+    ASSERT_TRUE(nat.listen(ipOf(Internet::publicIp(Internet::Service)), 0, &why)) << why;
+    net.back();
+
+    std::uint32_t clock = 50000;
+    auto openSession = [&](int where, const std::string& ip) {
+        auto s = std::make_unique<net::NetworkSession>([&clock] { return clock; });
+        s->init(59);
+        net::NetworkSession::Settings settings;
+        settings.port = 0;
+        settings.bindIp = ipOf(ip);
+        settings.threaded = false;
+        EXPECT_TRUE(net.enter(where));
+        EXPECT_TRUE(s->open(1, settings));
+        net.back();
+        return s;
+    };
+    auto hostSession = openSession(Internet::Host, Internet::publicIp(Internet::Host));
+    std::unique_ptr<net::NetworkSession> homes[2] = {openSession(Internet::Home1, Internet::homeIp(1, 2)),
+                                                     openSession(Internet::Home2, Internet::homeIp(2, 2))};
+
+    // Unsolicited datagrams to a router do not reach its home.
+    {
+        platform::UdpSocket inside, outside;
+        ASSERT_TRUE(net.enter(Internet::Home1));
+        ASSERT_TRUE(inside.open(0));
+        ASSERT_TRUE(net.enter(Internet::Home2));
+        ASSERT_TRUE(outside.open(0));
+        net.back();
+        const std::uint8_t probe[13] = {0xFD};
+        outside.sendTo({ipOf(Internet::publicIp(Internet::Router1)), inside.localPort()}, probe,
+                       sizeof probe);
+        EXPECT_FALSE(inside.waitReadable(300)) << "the router let an unsolicited datagram in";
+    }
+
+    net::NetworkHost host;
+    host.attach(hostSession.get());
+    ASSERT_TRUE(host.startHosting("Host"));
+    std::unique_ptr<online::ServiceNetworkClient> clients[2];
+    for (int i = 0; i < 2; ++i) {
+        // What the service would tell each at its sign-in: its router's address.
+        homes[i]->publicAddress.ip =
+            net::toNetworkOrder(ipOf(Internet::publicIp(i == 0 ? Internet::Router1 : Internet::Router2)));
+        clients[i] =
+            std::make_unique<online::ServiceNetworkClient>(std::make_shared<online::FakeOnlineService>());
+        clients[i]->attachTo(homes[i].get());
+        clients[i]->natService =
+            net::NetworkAddress::fromSocket({ipOf(Internet::publicIp(Internet::Service)), nat.port()});
+    }
+    auto run = [&](float seconds, auto done) {
+        for (float t = 0; t < seconds && !done(); t += 0.033f) {
+            clock += 33;
+            for (int k = 0; k < 3; ++k) {
+                hostSession->transport().turn();
+                for (auto& h : homes)
+                    h->transport().turn();
+            }
+            hostSession->flush();
+            for (auto& h : homes)
+                h->flush();
+            nat.step(0);
+            host.tick(0.033f);
+            for (auto& c : clients)
+                c->tick(0.033f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done();
+    };
+    const net::NetworkAddress hostAddress =
+        net::NetworkAddress::fromSocket({ipOf(Internet::publicIp(Internet::Host)), hostSession->localPort()});
+    ASSERT_TRUE(clients[0]->NetworkClient::join(hostAddress, "Ann"));
+    ASSERT_TRUE(run(5.0f, [&] { return clients[0]->joinState() == net::NetworkClient::Joined; }));
+    ASSERT_TRUE(clients[1]->NetworkClient::join(hostAddress, "Bob"));
+    ASSERT_TRUE(run(10.0f, [&] { return clients[1]->joinState() == net::NetworkClient::Joined; }))
+        << "Bob did not reach Ann: join state " << clients[1]->joinState() << ", records "
+        << clients[1]->natRecords().size() << ", negotiation "
+        << (clients[1]->natNegotiation() ? int(clients[1]->natNegotiation()->state()) : -1) << ", cookies "
+        << nat.negotiator().cookies() << ", refused " << nat.negotiator().malformed;
+    EXPECT_EQ(nat.negotiator().cookies(), 1u);
+
+    // Bob's connection to Ann runs through Ann's router.
+    const int toAnn = clients[1]->slot(1).connection;
+    ASSERT_GE(toAnn, 0);
+    EXPECT_EQ(homes[1]->peerAddress(toAnn).hostIp(), ipOf(Internet::publicIp(Internet::Router1)));
+    ASSERT_TRUE(run(2.0f, [&] {
+        return clients[0]->slot(2).connection >= 0 && homes[0]->connected(clients[0]->slot(2).connection);
+    }));
+
+    // Data both ways over the negotiated connection.
+    Received atAnn, atBob;
+    homes[0]->addCallbacks(&atAnn);
+    homes[1]->addCallbacks(&atBob);
+    std::uint8_t message[8] = {};
+    for (int i = 0; i < 4; ++i)
+        message[i] = std::uint8_t(Received::Id >> (8 * i));
+    for (int k = 0; k < 3; ++k) {
+        homes[1]->sendToConnection(toAnn, message, sizeof message, net::NetworkSession::Reliable);
+        homes[0]->sendToConnection(clients[0]->slot(2).connection, message, sizeof message,
+                                   net::NetworkSession::Reliable);
+    }
+    EXPECT_TRUE(run(3.0f, [&] { return atAnn.count == 3 && atBob.count == 3; }));
+    EXPECT_EQ(atAnn.count, 3);
+    EXPECT_EQ(atBob.count, 3);
+    homes[0]->removeCallbacks(&atAnn);
+    homes[1]->removeCallbacks(&atBob);
+    for (auto& c : clients)
+        c->leave();
+    host.stopHosting();
+}
+
+} // namespace
