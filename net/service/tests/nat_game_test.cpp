@@ -123,37 +123,35 @@ TEST_F(NatGame, ANegotiationTheServiceNeverAnswersTimesOutAndTheJoinFails) {
     EXPECT_EQ(ann.joinState(), net::NetworkClient::Joined);
 }
 
-TEST_F(NatGame, APlayerWhoLeavesDropsTheRecordForIt) {
-    serving = false;
-    auto& ann = addClient("Ann", 0x0A010101u);
-    run(0.5f);
-    auto& bob = addClient("Bob", 0x0A020202u);
-    run(1.0f);
-    ASSERT_EQ(bob.natRecords().size(), 1u);
-    ASSERT_EQ(ann.natRecords().size(), 1u);
-    // Bob leaves: Ann's record for him goes with the host's notice.
-    bob.leave();
-    EXPECT_TRUE(bob.natRecords().empty());
-    EXPECT_EQ(bob.natNegotiation(), nullptr);
-    run(0.5f);
-    EXPECT_TRUE(ann.natRecords().empty());
-    EXPECT_EQ(ann.natNegotiation(), nullptr);
-    EXPECT_EQ(ann.joinState(), net::NetworkClient::Joined);
+// One side of a negotiation that cannot finish leaves: the record for it goes on the other
+// side with the host's notice, which stays in the game; a joiner that waited for the player
+// gone is joined at once.
+void leaveDuringNegotiation(NatGame& g, int leaving) {
+    g.serving = false;
+    g.addClient("Ann", 0x0A010101u);
+    g.run(0.5f);
+    g.addClient("Bob", 0x0A020202u);
+    g.run(1.0f);
+    ASSERT_EQ(g.clients[0]->natRecords().size(), 1u);
+    ASSERT_EQ(g.clients[1]->natRecords().size(), 1u);
+    online::ServiceNetworkClient& gone = *g.clients[std::size_t(leaving)];
+    online::ServiceNetworkClient& stays = *g.clients[std::size_t(1 - leaving)];
+    gone.leave();
+    EXPECT_TRUE(gone.natRecords().empty());
+    EXPECT_EQ(gone.natNegotiation(), nullptr);
+    g.run(0.5f);
+    EXPECT_TRUE(stays.natRecords().empty());
+    EXPECT_EQ(stays.natNegotiation(), nullptr);
+    EXPECT_EQ(stays.joinState(), net::NetworkClient::Joined);
+    EXPECT_EQ(g.logs[std::size_t(1 - leaving)]->result, net::JoinAdmitted);
 }
 
-TEST_F(NatGame, ThePlayerWaitedForLeavingEndsTheWaitInsteadOfFailingIt) {
-    serving = false;
-    auto& ann = addClient("Ann", 0x0A010101u);
-    run(0.5f);
-    auto& bob = addClient("Bob", 0x0A020202u);
-    run(1.0f);
-    ASSERT_EQ(bob.natRecords().size(), 1u);
-    ann.leave();
-    run(0.5f);
-    EXPECT_TRUE(bob.natRecords().empty());
-    EXPECT_EQ(bob.natNegotiation(), nullptr);
-    EXPECT_EQ(bob.joinState(), net::NetworkClient::Joined);
-    EXPECT_EQ(logs[1]->result, net::JoinAdmitted);
+TEST_F(NatGame, TheJoinerLeavingDropsTheRecordForIt) {
+    leaveDuringNegotiation(*this, 1);
+}
+
+TEST_F(NatGame, ThePlayerWaitedForLeavingDropsTheRecordAndEndsTheWait) {
+    leaveDuringNegotiation(*this, 0);
 }
 
 } // namespace

@@ -7,27 +7,20 @@
 #include "net/online/fake_online_service.h"
 #include "net/online/service_game.h"
 #include "net/service/nat_server.h"
+#include "net/session/tests/support/netns.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
-#include <sched.h>
 #include <thread>
 #include <unistd.h>
 
 namespace {
 
-bool sh(const std::string& command, bool quiet = false) {
-    const bool ok = std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-    if (!ok && !quiet) std::fprintf(stderr, "failed: %s\n", command.c_str());
-    return ok;
-}
+using net::testing::sh;
 
-// The public bridge; the service (0) and the host (1) on it; routers 2 and 3 with a home
-// behind each (4 and 5).
+// The public bridge (its own namespace); the service (0) and the host (1) on it; routers 2
+// and 3 with a home behind each (4 and 5).
 class Internet {
 public:
     enum { Service, Host, Router1, Router2, Home1, Home2, Count };
@@ -38,36 +31,36 @@ public:
 
     Internet() {
         const std::string id = std::to_string(getpid() % 100000);
-        bridge_ = "kestrun-nb-" + id;
-        bool ok = sh("ip netns add " + bridge_) && sh("ip -n " + bridge_ + " link add br0 type bridge") &&
-                  sh("ip -n " + bridge_ + " link set br0 up");
-        for (int i = 0; i < Count; ++i) {
-            names_[i] = "kestrun-nn" + std::to_string(i) + "-" + id;
-            ok = ok && sh("ip netns add " + names_[i]) && sh("ip -n " + names_[i] + " link set lo up");
-        }
+        bool ok = set_.ready();
+        for (int i = 0; ok && i < Count; ++i)
+            ok = set_.add("kestrun-nn" + std::to_string(i) + "-" + id) == i;
+        const int bridge = ok ? set_.add("kestrun-nb-" + id) : -1;
+        ok = ok && bridge == Count;
+        const std::string b = ok ? set_.name(bridge) : std::string();
+        ok = ok && sh("ip -n " + b + " link add br0 type bridge") && sh("ip -n " + b + " link set br0 up");
         // Service, host and the routers' outsides on the bridge.
         for (int i : {int(Service), int(Host), int(Router1), int(Router2)}) {
             const std::string v = "knv" + std::to_string(i) + "x" + id,
                               p = "knp" + std::to_string(i) + "x" + id;
             ok = ok && sh("ip link add " + v + " type veth peer name " + p) &&
-                 sh("ip link set " + v + " netns " + names_[i] + " name wan") &&
-                 sh("ip link set " + p + " netns " + bridge_ + " name p" + std::to_string(i)) &&
-                 sh("ip -n " + names_[i] + " addr add " + publicIp(i) + "/24 dev wan") &&
-                 sh("ip -n " + names_[i] + " link set wan up") &&
-                 sh("ip -n " + bridge_ + " link set p" + std::to_string(i) + " master br0 up");
+                 sh("ip link set " + v + " netns " + set_.name(i) + " name wan") &&
+                 sh("ip link set " + p + " netns " + b + " name p" + std::to_string(i)) &&
+                 sh("ip -n " + set_.name(i) + " addr add " + publicIp(i) + "/24 dev wan") &&
+                 sh("ip -n " + set_.name(i) + " link set wan up") &&
+                 sh("ip -n " + b + " link set p" + std::to_string(i) + " master br0 up");
         }
         // Each home on a link of its own to its router, which masquerades it.
-        for (int h = 1; h <= 2; ++h) {
-            const int router = h == 1 ? Router1 : Router2, home = h == 1 ? Home1 : Home2;
+        for (int h = 1; ok && h <= 2; ++h) {
+            const std::string r = set_.name(h == 1 ? Router1 : Router2),
+                              home = set_.name(h == 1 ? Home1 : Home2);
             const std::string v = "knh" + std::to_string(h) + "x" + id,
                               p = "knl" + std::to_string(h) + "x" + id;
-            const std::string r = names_[router];
-            ok = ok && sh("ip link add " + v + " type veth peer name " + p) &&
-                 sh("ip link set " + v + " netns " + names_[home] + " name eth0") &&
+            ok = sh("ip link add " + v + " type veth peer name " + p) &&
+                 sh("ip link set " + v + " netns " + home + " name eth0") &&
                  sh("ip link set " + p + " netns " + r + " name lan") &&
-                 sh("ip -n " + names_[home] + " addr add " + homeIp(h, 2) + "/24 dev eth0") &&
-                 sh("ip -n " + names_[home] + " link set eth0 up") &&
-                 sh("ip -n " + names_[home] + " route add default via " + homeIp(h, 1)) &&
+                 sh("ip -n " + home + " addr add " + homeIp(h, 2) + "/24 dev eth0") &&
+                 sh("ip -n " + home + " link set eth0 up") &&
+                 sh("ip -n " + home + " route add default via " + homeIp(h, 1)) &&
                  sh("ip -n " + r + " addr add " + homeIp(h, 1) + "/24 dev lan") &&
                  sh("ip -n " + r + " link set lan up") &&
                  sh("ip netns exec " + r + " sysctl -w net.ipv4.ip_forward=1") &&
@@ -81,31 +74,13 @@ public:
                     r + " nft -f -");
         }
         ok_ = ok;
-        home_ = open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
     }
-    ~Internet() {
-        back();
-        if (home_ >= 0) close(home_);
-        for (const std::string& n : names_)
-            if (!n.empty()) sh("ip netns del " + n);
-        sh("ip netns del " + bridge_);
-    }
-    bool ok() const { return ok_ && home_ >= 0; }
-    // Sockets made on this thread until back() belong to namespace i.
-    bool enter(int i) {
-        const int fd = open(("/var/run/netns/" + names_[i]).c_str(), O_RDONLY | O_CLOEXEC);
-        const bool entered = fd >= 0 && setns(fd, CLONE_NEWNET) == 0;
-        if (fd >= 0) close(fd);
-        return entered;
-    }
-    void back() {
-        if (home_ >= 0) setns(home_, CLONE_NEWNET);
-    }
+    bool ok() const { return ok_; }
+    bool enter(int i) { return set_.enter(i); }
+    void back() { set_.back(); }
 
 private:
-    std::string bridge_;
-    std::string names_[Count];
-    int home_ = -1;
+    net::testing::NamespaceSet set_;
     bool ok_ = false;
 };
 
