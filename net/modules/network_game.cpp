@@ -45,7 +45,9 @@ void NetworkGame::clearNatRecords() {
 }
 
 bool NetworkGame::addNatRecord(const NatRecord& record) {
-    if (natRecords_.size() >= MaxNatRecords || natRecordOf(record.slot)) return false;
+    if (natRecords_.size() >= MaxNatRecords || (record.slot >= 0 && natRecordOf(record.slot))) return false;
+    for (const NatRecord& r : natRecords_)
+        if (r.cookie == record.cookie) return false;
     natRecords_.push_back(record);
     return true;
 }
@@ -409,7 +411,7 @@ void NetworkClient::leave() {
     if (hostConnection_ >= 0 && session_) session_->disconnect(hostConnection_);
     hostConnection_ = -1;
     localSlot_ = -1;
-    for (int i = 1; i < Slots; ++i)
+    for (int i = 0; i < Slots; ++i)
         cancelNatNegotiation(i);
     clearNatRecords();
     state_ = Idle;
@@ -655,6 +657,15 @@ void NetworkClient::onNatComplete(std::int32_t cookie, bool success, const Netwo
     if (!found) return;
     const NatRecord r = *found;
     dropNatRecord(cookie);
+    if (r.join) {
+        // The host is joined where its router lets us in.
+        char name[PlayerNameSize];
+        std::memcpy(name, localName_, sizeof name);
+        if (success && state_ == Idle && hostConnection_ < 0 && NetworkClient::join(address, name)) return;
+        for (NetworkClientListener* l : std::vector<NetworkClientListener*>(listeners_))
+            l->onJoinResult(-1, JoinNoAnswer, nullptr, 0);
+        return;
+    }
     if (r.slot < 1 || r.slot >= Slots) return;
     if (!r.initiator) {
         // The other side connects; a player's own connection request ends the wait for it.

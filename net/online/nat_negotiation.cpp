@@ -14,6 +14,12 @@ std::size_t sizeOf(NatKind kind) {
         return NatAnswerSize;
     case NatKind::Punch:
         return NatPunchSize;
+    case NatKind::Listen:
+        return NatListenSize;
+    case NatKind::Call:
+        return NatCallSize;
+    case NatKind::Offer:
+        return NatOfferSize;
     }
     return 0;
 }
@@ -28,8 +34,17 @@ std::size_t writeNatDatagram(std::uint8_t* out, const NatDatagram& d) {
     out[7] = std::uint8_t(d.kind);
     for (int i = 0; i < 4; ++i)
         out[8 + i] = std::uint8_t(d.cookie >> (8 * i));
+    if (d.kind == NatKind::Listen) {
+        // No cookie: the game id takes its place.
+        for (int i = 0; i < 8; ++i)
+            out[8 + i] = std::uint8_t(d.gameId >> (8 * i));
+        return size;
+    }
     out[12] = d.index;
-    if (d.kind == NatKind::Answer) {
+    if (d.kind == NatKind::Call) {
+        for (int i = 0; i < 8; ++i)
+            out[13 + i] = std::uint8_t(d.gameId >> (8 * i));
+    } else if (d.kind == NatKind::Answer) {
         std::memcpy(out + 13, &d.peer.ip, 4); // already in network order
         out[17] = std::uint8_t(std::uint32_t(d.peer.port) >> 8);
         out[18] = std::uint8_t(d.peer.port);
@@ -44,14 +59,29 @@ bool readNatDatagram(const std::uint8_t* data, std::size_t length, NatDatagram& 
         data[6] != NatVersion)
         return false;
     const NatKind kind = NatKind(data[7]);
-    if (kind != NatKind::Init && kind != NatKind::Answer && kind != NatKind::Punch) return false;
-    if (length != sizeOf(kind) || data[12] > 1) return false;
+    if (kind < NatKind::Init || kind > NatKind::Offer || length != sizeOf(kind)) return false;
     NatDatagram d;
     d.kind = kind;
+    auto u64 = [&](std::size_t at) {
+        std::uint64_t v = 0;
+        for (int i = 0; i < 8; ++i)
+            v |= std::uint64_t(data[at + std::size_t(i)]) << (8 * i);
+        return v;
+    };
+    if (kind == NatKind::Listen) {
+        d.gameId = u64(8);
+        if (d.gameId == 0) return false;
+        out = d;
+        return true;
+    }
+    if (data[12] > 1) return false;
     for (int i = 0; i < 4; ++i)
         d.cookie |= std::uint32_t(data[8 + i]) << (8 * i);
     d.index = data[12];
-    if (kind == NatKind::Answer) {
+    if (kind == NatKind::Call) {
+        d.gameId = u64(13);
+        if (d.gameId == 0 || d.index != 0) return false;
+    } else if (kind == NatKind::Answer) {
         std::memcpy(&d.peer.ip, data + 13, 4);
         d.peer.port = (std::int32_t(data[17]) << 8) | data[18];
         if (d.peer.ip == 0 || d.peer.port == 0) return false;
@@ -64,8 +94,9 @@ bool readNatDatagram(const std::uint8_t* data, std::size_t length, NatDatagram& 
 }
 
 NatNegotiation::NatNegotiation(std::uint32_t cookie, std::uint8_t index, const net::NetworkAddress& service,
-                               Send send)
-    : cookie_(cookie), index_(index ? 1 : 0), service_(service), send_(std::move(send)) {}
+                               Send send, std::uint64_t callGameId)
+    : cookie_(cookie), index_(index ? 1 : 0), callGameId_(index ? 0 : callGameId), service_(service),
+      send_(std::move(send)) {}
 
 void NatNegotiation::start() {
     state_ = State::Asking;
@@ -74,8 +105,10 @@ void NatNegotiation::start() {
 }
 
 void NatNegotiation::sendInit() {
-    std::uint8_t bytes[NatInitSize];
-    const std::size_t n = writeNatDatagram(bytes, {NatKind::Init, cookie_, index_, {}, false});
+    std::uint8_t bytes[NatCallSize];
+    NatDatagram d{NatKind::Init, cookie_, index_, {}, false, callGameId_};
+    if (callGameId_) d.kind = NatKind::Call;
+    const std::size_t n = writeNatDatagram(bytes, d);
     ++tries_;
     ++sent_;
     timer_ = AskSeconds;

@@ -19,8 +19,11 @@ namespace online {
 
 inline constexpr std::uint8_t NatMagic[6] = {0xFD, 0xFC, 0x1E, 0x66, 0x6A, 0xB2};
 inline constexpr std::uint8_t NatVersion = 1;
-enum class NatKind : std::uint8_t { Init = 1, Answer = 2, Punch = 3 };
-inline constexpr std::size_t NatInitSize = 13, NatAnswerSize = 19, NatPunchSize = 14;
+// Listen: a host behind a router keeps the endpoint told where its game is; Call: a joiner's
+// request that also asks the endpoint to offer the cookie to the game's host; Offer: that.
+enum class NatKind : std::uint8_t { Init = 1, Answer = 2, Punch = 3, Listen = 4, Call = 5, Offer = 6 };
+inline constexpr std::size_t NatInitSize = 13, NatAnswerSize = 19, NatPunchSize = 14, NatListenSize = 16,
+                             NatCallSize = 21, NatOfferSize = 13;
 
 struct NatDatagram {
     NatKind kind = NatKind::Init;
@@ -28,13 +31,14 @@ struct NatDatagram {
     std::uint8_t index = 0;   // the sender's side: 0 the side that asked, 1 the other
     net::NetworkAddress peer; // Answer: the other side as the service saw it
     bool heard = false;       // Punch: its sender has heard the peer
+    std::uint64_t gameId = 0; // Listen, Call: the listed game
 };
 
 // Writers fill exactly the kind's size and return it.
 std::size_t writeNatDatagram(std::uint8_t* out, const NatDatagram& d);
 // False for anything but one whole datagram of this version: the magic, a known kind at its
 // exact length, an index of 0 or 1, a punch's flag 0 or 1, an answer's address not 0 and its
-// port not 0.
+// port not 0, a game id not 0.
 bool readNatDatagram(const std::uint8_t* data, std::size_t length, NatDatagram& out);
 
 // One side's negotiation: asks the service (again every AskSeconds, AskTries times at most)
@@ -51,7 +55,10 @@ public:
     using Send =
         std::function<bool(const net::NetworkAddress& to, const std::uint8_t* data, std::size_t length)>;
 
-    NatNegotiation(std::uint32_t cookie, std::uint8_t index, const net::NetworkAddress& service, Send send);
+    // callGameId nonzero: side 0's requests are calls, which have the cookie offered to that
+    // game's host.
+    NatNegotiation(std::uint32_t cookie, std::uint8_t index, const net::NetworkAddress& service, Send send,
+                   std::uint64_t callGameId = 0);
     // Sends the first request.
     void start();
     void tick(float seconds);
@@ -70,6 +77,7 @@ private:
     void sendPunch();
     std::uint32_t cookie_;
     std::uint8_t index_;
+    std::uint64_t callGameId_ = 0;
     net::NetworkAddress service_, peer_;
     Send send_;
     State state_ = State::Asking;

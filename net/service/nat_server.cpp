@@ -13,6 +13,41 @@ void NatNegotiator::expire(std::int64_t nowMs) {
     if (nowMs - lastSweep_ < 1000 && table_.size() < config_.maxCookies) return;
     lastSweep_ = nowMs;
     std::erase_if(table_, [&](const auto& e) { return nowMs - e.second.created >= config_.expiryMs; });
+    std::erase_if(hosts_, [&](const auto& h) { return nowMs - h.second.lastSeen >= config_.hostExpiryMs; });
+}
+
+void NatNegotiator::listen(std::uint64_t gameId, const platform::SocketAddress& from, std::int64_t nowMs) {
+    auto it = hosts_.find(gameId);
+    if (it != hosts_.end() && nowMs - it->second.lastSeen >= config_.hostExpiryMs) {
+        hosts_.erase(it);
+        it = hosts_.end();
+    }
+    if (it == hosts_.end()) {
+        if (hosts_.size() >= config_.maxHosts) {
+            ++tableFull;
+            return;
+        }
+        it = hosts_.emplace(gameId, Host{from, nowMs, nowMs, 0}).first;
+    }
+    if (it->second.address == from) it->second.lastSeen = nowMs; // another address is not the host's
+}
+
+void NatNegotiator::offer(std::uint64_t gameId, std::uint32_t cookie, std::int64_t nowMs,
+                          std::vector<NatReply>& out) {
+    const auto it = hosts_.find(gameId);
+    if (it == hosts_.end()) return;
+    Host& h = it->second;
+    if (nowMs - h.windowStart >= 60000) h.windowStart = nowMs, h.offers = 0;
+    if (h.offers >= config_.offersPerHost || !takeToken(nowMs)) {
+        ++limited;
+        return;
+    }
+    ++h.offers;
+    NatReply r;
+    r.to = h.address;
+    r.bytes.resize(online::NatOfferSize);
+    online::writeNatDatagram(r.bytes.data(), {online::NatKind::Offer, cookie, 0, {}, false, 0});
+    out.push_back(std::move(r));
 }
 
 bool NatNegotiator::takeToken(std::int64_t nowMs) {
@@ -30,12 +65,18 @@ bool NatNegotiator::takeToken(std::int64_t nowMs) {
 std::vector<NatReply> NatNegotiator::handle(const std::uint8_t* data, std::size_t length,
                                             const platform::SocketAddress& from, std::int64_t nowMs) {
     online::NatDatagram d;
-    if (!online::readNatDatagram(data, length, d) || d.kind != online::NatKind::Init || from.ip == 0 ||
-        from.port == 0) {
+    if (!online::readNatDatagram(data, length, d) || from.ip == 0 || from.port == 0 ||
+        !(d.kind == online::NatKind::Init || d.kind == online::NatKind::Call ||
+          d.kind == online::NatKind::Listen)) {
         ++malformed;
         return {};
     }
     expire(nowMs);
+    std::vector<NatReply> out;
+    if (d.kind == online::NatKind::Listen) {
+        listen(d.gameId, from, nowMs);
+        return out;
+    }
     auto it = table_.find(d.cookie);
     if (it != table_.end() && nowMs - it->second.created >= config_.expiryMs) {
         table_.erase(it);
@@ -44,7 +85,7 @@ std::vector<NatReply> NatNegotiator::handle(const std::uint8_t* data, std::size_
     if (it == table_.end()) {
         if (table_.size() >= config_.maxCookies) {
             ++tableFull;
-            return {};
+            return out;
         }
         it = table_.emplace(d.cookie, Entry{}).first;
         it->second.created = nowMs;
@@ -54,10 +95,11 @@ std::vector<NatReply> NatNegotiator::handle(const std::uint8_t* data, std::size_
         e.seen[d.index] = true;
         e.side[d.index] = from;
     } else if (!(e.side[d.index] == from)) {
-        return {}; // a second address for a side already known: not its own
+        return out; // a second address for a side already known: not its own
     }
-    if (!e.seen[1 - d.index]) return {};
-    std::vector<NatReply> out;
+    // The host is offered the cookie until it has asked itself.
+    if (d.kind == online::NatKind::Call && !e.seen[1]) offer(d.gameId, d.cookie, nowMs, out);
+    if (!e.seen[1 - d.index]) return out;
     // The sender, and the other side once: it asked before this side came and waits.
     for (const int side : {int(d.index), 1 - int(d.index)}) {
         if (side != d.index && e.answered[side] > 0) continue;

@@ -8,6 +8,12 @@
 // side's address is the one its first request came from (a later one from elsewhere is
 // ignored); each side gets at most answersPerSide answers, and all answers together at most
 // answersPerSecond.
+//
+// A host behind a router listens: it tells the endpoint its listed game's id every so often
+// from its game socket, which keeps its router open to the endpoint. A joiner's call (a
+// request that names the game) has the endpoint offer the cookie to that host, at most
+// offersPerHost times a minute; the host then asks as side 1. At most maxHosts games are
+// known, each for hostExpiryMs from its last word, at the address its first one came from.
 #pragma once
 
 #include "platform/net/udp_socket.h"
@@ -27,6 +33,9 @@ struct NatConfig {
     std::int64_t expiryMs = 30000;
     int answersPerSide = 16;
     int answersPerSecond = 2000;
+    std::size_t maxHosts = 4096;
+    std::int64_t hostExpiryMs = 60000;
+    int offersPerHost = 60;
 };
 
 struct NatReply {
@@ -42,6 +51,7 @@ public:
     std::vector<NatReply> handle(const std::uint8_t* data, std::size_t length,
                                  const platform::SocketAddress& from, std::int64_t nowMs);
     std::size_t cookies() const { return table_.size(); }
+    std::size_t hosts() const { return hosts_.size(); }
     // Dropped datagrams, for the tests and the log.
     std::uint64_t malformed = 0, tableFull = 0, limited = 0;
 
@@ -52,7 +62,15 @@ private:
         platform::SocketAddress side[2];
         int answered[2] = {0, 0};
     };
+    struct Host {
+        platform::SocketAddress address;
+        std::int64_t lastSeen = 0, windowStart = 0;
+        int offers = 0;
+    };
     void expire(std::int64_t nowMs);
+    void listen(std::uint64_t gameId, const platform::SocketAddress& from, std::int64_t nowMs);
+    void offer(std::uint64_t gameId, std::uint32_t cookie, std::int64_t nowMs, std::vector<NatReply>& out);
+    std::unordered_map<std::uint64_t, Host> hosts_;
     bool takeToken(std::int64_t nowMs);
     NatConfig config_;
     std::unordered_map<std::uint32_t, Entry> table_;

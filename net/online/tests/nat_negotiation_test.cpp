@@ -48,7 +48,9 @@ struct Side {
 TEST(NatDatagrams, EachKindReadsBackAndDamageIsRefused) {
     for (const NatDatagram& d :
          {NatDatagram{NatKind::Init, 0xDEADBEEFu, 1, {}, false},
-          NatDatagram{NatKind::Answer, 7, 0, Peer, false}, NatDatagram{NatKind::Punch, 9, 1, {}, true}}) {
+          NatDatagram{NatKind::Answer, 7, 0, Peer, false}, NatDatagram{NatKind::Punch, 9, 1, {}, true},
+          NatDatagram{NatKind::Call, 8, 0, {}, false, 0x0102030405060708u},
+          NatDatagram{NatKind::Offer, 10, 0, {}, false}}) {
         std::uint8_t b[32];
         const std::size_t len = writeNatDatagram(b, d);
         EXPECT_NE(len, 12u); // never the transport's header length
@@ -59,6 +61,7 @@ TEST(NatDatagrams, EachKindReadsBackAndDamageIsRefused) {
         EXPECT_EQ(got.index, d.index);
         EXPECT_EQ(got.peer, d.kind == NatKind::Answer ? d.peer : net::NetworkAddress{});
         EXPECT_EQ(got.heard, d.heard);
+        EXPECT_EQ(got.gameId, d.gameId);
         EXPECT_FALSE(readNatDatagram(b, len - 1, got));
         for (const std::size_t at : {std::size_t(0), std::size_t(6), std::size_t(7), std::size_t(12)}) {
             std::uint8_t bad[32];
@@ -75,6 +78,13 @@ TEST(NatDatagrams, EachKindReadsBackAndDamageIsRefused) {
     b[13] = 2;
     EXPECT_FALSE(readNatDatagram(b, NatPunchSize, got));
     EXPECT_FALSE(readNatDatagram(nullptr, 13, got));
+    // A listen carries only the game, which is never 0.
+    writeNatDatagram(b, {NatKind::Listen, 0, 0, {}, false, 99});
+    ASSERT_TRUE(readNatDatagram(b, NatListenSize, got));
+    EXPECT_EQ(got.gameId, 99u);
+    writeNatDatagram(b, {NatKind::Listen, 0, 0, {}, false, 0});
+    EXPECT_FALSE(readNatDatagram(b, NatListenSize, got));
+    EXPECT_FALSE(readNatDatagram(b, NatListenSize - 1, got));
 }
 
 TEST(NatNegotiationSide, AsksThenPunchesTheAddressThePeersDatagramsComeFrom) {
@@ -105,6 +115,26 @@ TEST(NatNegotiationSide, AsksThenPunchesTheAddressThePeersDatagramsComeFrom) {
     EXPECT_EQ(s.n.state(), NatNegotiation::State::Punching);
     s.punch(true, moved);
     EXPECT_EQ(s.n.state(), NatNegotiation::State::Done);
+}
+
+TEST(NatNegotiationSide, AJoinersRequestsCallTheHostsGame) {
+    std::vector<NatDatagram> sent;
+    NatNegotiation n(
+        3, 0, Service,
+        [&](const net::NetworkAddress&, const std::uint8_t* b, std::size_t len) {
+            NatDatagram d;
+            EXPECT_TRUE(readNatDatagram(b, len, d));
+            sent.push_back(d);
+            return true;
+        },
+        77);
+    n.start();
+    n.tick(NatNegotiation::AskSeconds);
+    ASSERT_EQ(sent.size(), 2u);
+    for (const NatDatagram& d : sent) {
+        EXPECT_EQ(d.kind, NatKind::Call);
+        EXPECT_EQ(d.gameId, 77u);
+    }
 }
 
 TEST(NatNegotiationSide, HearingThePeerEndsAfterAFewPunchesEvenIfItNeverSaysSo) {

@@ -159,6 +159,65 @@ TEST(NatPairing, AnswersAreBoundedPerSideAndInAll) {
     EXPECT_EQ(send(m, init(50, 1), B, 1000).size(), 2u);
 }
 
+std::vector<std::uint8_t> datagram(const online::NatDatagram& d) {
+    std::vector<std::uint8_t> b(32);
+    b.resize(online::writeNatDatagram(b.data(), d));
+    return b;
+}
+
+TEST(NatPairing, AJoinersCallIsOfferedToTheListeningHostWhichThenPairs) {
+    NatConfig c;
+    c.offersPerHost = 2;
+    c.hostExpiryMs = 1000;
+    NatNegotiator n(c);
+    const SocketAddress host{0xC0000299u, 23000};
+    auto listen = [](std::uint64_t game) {
+        return datagram({online::NatKind::Listen, 0, 0, {}, false, game});
+    };
+    auto call = [](std::uint32_t cookie, std::uint64_t game) {
+        return datagram({online::NatKind::Call, cookie, 0, {}, false, game});
+    };
+    EXPECT_TRUE(send(n, listen(5), host, 0).empty());
+    EXPECT_EQ(n.hosts(), 1u);
+    // A game nobody listens for is offered to no one; the call still waits as side 0.
+    EXPECT_TRUE(send(n, call(10, 6), A, 10).empty());
+    const auto offered = send(n, call(11, 5), A, 20);
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_EQ(offered[0].to, host);
+    online::NatDatagram d;
+    ASSERT_TRUE(online::readNatDatagram(offered[0].bytes.data(), offered[0].bytes.size(), d));
+    EXPECT_EQ(d.kind, online::NatKind::Offer);
+    EXPECT_EQ(d.cookie, 11u);
+    // The host asks as side 1: both answered, and the joiner's next call offers no more.
+    const auto both = send(n, init(11, 1), host, 30);
+    ASSERT_EQ(both.size(), 2u);
+    expectAnswer(both[0], host, 11, A);
+    expectAnswer(both[1], A, 11, host);
+    EXPECT_EQ(send(n, call(11, 5), A, 40).size(), 1u); // its answer again, no offer
+    // Offers to one host are bounded a minute; another address is not the host.
+    send(n, call(12, 5), A, 50);
+    EXPECT_TRUE(send(n, call(13, 5), A, 60).empty());
+    EXPECT_GT(n.limited, 0u);
+    send(n, listen(5), B, 70);
+    EXPECT_EQ(n.hosts(), 1u);
+    // A host that stops listening is forgotten.
+    send(n, listen(7), host, 1500);
+    EXPECT_EQ(n.hosts(), 1u);
+    EXPECT_TRUE(send(n, call(14, 5), A, 1600).empty());
+    // A call naming game 0 or side 1 is damaged.
+    auto bad = call(15, 5);
+    bad[12] = 1;
+    EXPECT_TRUE(send(n, bad, A, 1700).empty());
+    EXPECT_TRUE(send(n, datagram({online::NatKind::Listen, 0, 0, {}, false, 1}), A, 1700).empty() &&
+                online::readNatDatagram(listen(1).data(), online::NatListenSize, d));
+    std::vector<std::uint8_t> zero = listen(1);
+    std::fill(zero.begin() + 8, zero.end(), 0);
+    const std::uint64_t before = n.malformed;
+    send(n, zero, A, 1800);
+    send(n, bad, A, 1800);
+    EXPECT_EQ(n.malformed, before + 2);
+}
+
 TEST(NatPairing, TheServerAnswersOverUdp) {
     NatServer server;
     std::string why;
