@@ -19,11 +19,11 @@ namespace {
 
 using net::testing::sh;
 
-// The public bridge (its own namespace); the service (0) and the host (1) on it; routers 2
-// and 3 with a home behind each (4 and 5).
+// The public bridge (its own namespace); the service and a host on it; three routers with a
+// home behind each.
 class Internet {
 public:
-    enum { Service, Host, Router1, Router2, Home1, Home2, Count };
+    enum { Service, Host, Router1, Router2, Router3, Home1, Home2, Home3, Count };
     static std::string publicIp(int i) { return "10.203.79." + std::to_string(i + 1); }
     static std::string homeIp(int home, int last) {
         return "10.210." + std::to_string(home) + "." + std::to_string(last);
@@ -39,7 +39,7 @@ public:
         const std::string b = ok ? set_.name(bridge) : std::string();
         ok = ok && sh("ip -n " + b + " link add br0 type bridge") && sh("ip -n " + b + " link set br0 up");
         // Service, host and the routers' outsides on the bridge.
-        for (int i : {int(Service), int(Host), int(Router1), int(Router2)}) {
+        for (int i : {int(Service), int(Host), int(Router1), int(Router2), int(Router3)}) {
             const std::string v = "knv" + std::to_string(i) + "x" + id,
                               p = "knp" + std::to_string(i) + "x" + id;
             ok = ok && sh("ip link add " + v + " type veth peer name " + p) &&
@@ -50,9 +50,8 @@ public:
                  sh("ip -n " + b + " link set p" + std::to_string(i) + " master br0 up");
         }
         // Each home on a link of its own to its router, which masquerades it.
-        for (int h = 1; ok && h <= 2; ++h) {
-            const std::string r = set_.name(h == 1 ? Router1 : Router2),
-                              home = set_.name(h == 1 ? Home1 : Home2);
+        for (int h = 1; ok && h <= 3; ++h) {
+            const std::string r = set_.name(Router1 + h - 1), home = set_.name(Home1 + h - 1);
             const std::string v = "knh" + std::to_string(h) + "x" + id,
                               p = "knl" + std::to_string(h) + "x" + id;
             ok = sh("ip link add " + v + " type veth peer name " + p) &&
@@ -98,7 +97,10 @@ struct Received : net::SessionListener {
     }
 };
 
-TEST(NatNamespaces, TwoGamesBehindRoutersFindEachOtherOnlyThroughTheNegotiation) {
+// The host on the public side or behind the third router; Ann and Bob behind the first two
+// find it in the game list (the fake service answers what the real one would) and join it;
+// Bob reaches Ann only through the negotiation; then data goes both ways between them.
+void joinThroughRouters(bool hostBehindRouter) {
     if (geteuid() != 0) GTEST_SKIP() << "network namespaces need root; CI runs this as root";
     if (!sh("ip -V", true)) GTEST_SKIP() << "no ip (iproute2) on this machine";
     if (!sh("nft --version", true)) GTEST_SKIP() << "no nft (nftables) on this machine";
@@ -110,9 +112,11 @@ TEST(NatNamespaces, TwoGamesBehindRoutersFindEachOtherOnlyThroughTheNegotiation)
     ASSERT_TRUE(net.enter(Internet::Service));
     ASSERT_TRUE(nat.listen(ipOf(Internet::publicIp(Internet::Service)), 0, &why)) << why;
     net.back();
+    const net::NetworkAddress endpoint =
+        net::NetworkAddress::fromSocket({ipOf(Internet::publicIp(Internet::Service)), nat.port()});
 
     std::uint32_t clock = 50000;
-    auto openSession = [&](int where, const std::string& ip) {
+    auto openSession = [&](int where, const std::string& ip, int router) {
         auto s = std::make_unique<net::NetworkSession>([&clock] { return clock; });
         s->init(59);
         net::NetworkSession::Settings settings;
@@ -120,13 +124,19 @@ TEST(NatNamespaces, TwoGamesBehindRoutersFindEachOtherOnlyThroughTheNegotiation)
         settings.bindIp = ipOf(ip);
         settings.threaded = false;
         EXPECT_TRUE(net.enter(where));
-        EXPECT_TRUE(s->open(1, settings));
+        EXPECT_TRUE(s->open(1, settings)) << ip;
         net.back();
+        // What the service would tell it at its sign-in: its router's address.
+        s->publicAddress.ip = net::toNetworkOrder(ipOf(Internet::publicIp(router)));
         return s;
     };
-    auto hostSession = openSession(Internet::Host, Internet::publicIp(Internet::Host));
-    std::unique_ptr<net::NetworkSession> homes[2] = {openSession(Internet::Home1, Internet::homeIp(1, 2)),
-                                                     openSession(Internet::Home2, Internet::homeIp(2, 2))};
+    const int hostRouter = hostBehindRouter ? int(Internet::Router3) : int(Internet::Host);
+    auto hostSession = hostBehindRouter
+                           ? openSession(Internet::Home3, Internet::homeIp(3, 2), hostRouter)
+                           : openSession(Internet::Host, Internet::publicIp(Internet::Host), hostRouter);
+    std::unique_ptr<net::NetworkSession> homes[2] = {
+        openSession(Internet::Home1, Internet::homeIp(1, 2), Internet::Router1),
+        openSession(Internet::Home2, Internet::homeIp(2, 2), Internet::Router2)};
 
     // Unsolicited datagrams to a router do not reach its home.
     {
@@ -142,19 +152,29 @@ TEST(NatNamespaces, TwoGamesBehindRoutersFindEachOtherOnlyThroughTheNegotiation)
         EXPECT_FALSE(inside.waitReadable(300)) << "the router let an unsolicited datagram in";
     }
 
-    net::NetworkHost host;
-    host.attach(hostSession.get());
+    auto hostService = std::make_shared<online::FakeOnlineService>();
+    online::Message registered;
+    registered.set("game", "5");
+    hostService->script(online::Op::HostGame, registered);
+    online::ServiceNetworkHost host(hostService);
+    host.attachTo(hostSession.get(), nullptr);
+    host.natService = endpoint;
     ASSERT_TRUE(host.startHosting("Host"));
+    // The listing the service would give: the host's private address and its router's.
+    online::Message listing;
+    listing.rows.push_back({{"host", "Host"},
+                            {"game", "5"},
+                            {"port", std::to_string(hostSession->localPort())},
+                            {"public", Internet::publicIp(hostRouter)},
+                            {"private", platform::formatIPv4(hostSession->localAddress.hostIp())}});
     std::unique_ptr<online::ServiceNetworkClient> clients[2];
     for (int i = 0; i < 2; ++i) {
-        // What the service would tell each at its sign-in: its router's address.
-        homes[i]->publicAddress.ip =
-            net::toNetworkOrder(ipOf(Internet::publicIp(i == 0 ? Internet::Router1 : Internet::Router2)));
-        clients[i] =
-            std::make_unique<online::ServiceNetworkClient>(std::make_shared<online::FakeOnlineService>());
+        auto service = std::make_shared<online::FakeOnlineService>();
+        service->script(online::Op::SearchGames, listing);
+        clients[i] = std::make_unique<online::ServiceNetworkClient>(service);
         clients[i]->attachTo(homes[i].get());
-        clients[i]->natService =
-            net::NetworkAddress::fromSocket({ipOf(Internet::publicIp(Internet::Service)), nat.port()});
+        clients[i]->natService = endpoint;
+        clients[i]->ownPublicIp = homes[i]->publicAddress.hostIp();
     }
     auto run = [&](float seconds, auto done) {
         for (float t = 0; t < seconds && !done(); t += 0.033f) {
@@ -175,17 +195,23 @@ TEST(NatNamespaces, TwoGamesBehindRoutersFindEachOtherOnlyThroughTheNegotiation)
         }
         return done();
     };
-    const net::NetworkAddress hostAddress =
-        net::NetworkAddress::fromSocket({ipOf(Internet::publicIp(Internet::Host)), hostSession->localPort()});
-    ASSERT_TRUE(clients[0]->NetworkClient::join(hostAddress, "Ann"));
-    ASSERT_TRUE(run(5.0f, [&] { return clients[0]->joinState() == net::NetworkClient::Joined; }));
-    ASSERT_TRUE(clients[1]->NetworkClient::join(hostAddress, "Bob"));
-    ASSERT_TRUE(run(10.0f, [&] { return clients[1]->joinState() == net::NetworkClient::Joined; }))
-        << "Bob did not reach Ann: join state " << clients[1]->joinState() << ", records "
-        << clients[1]->natRecords().size() << ", negotiation "
-        << (clients[1]->natNegotiation() ? int(clients[1]->natNegotiation()->state()) : -1) << ", cookies "
-        << nat.negotiator().cookies() << ", refused " << nat.negotiator().malformed;
-    EXPECT_EQ(nat.negotiator().cookies(), 1u);
+    ASSERT_TRUE(run(2.0f, [&] { return host.gameId() == 5 && nat.negotiator().hosts() == 1; }));
+    const char* names[2] = {"Ann", "Bob"};
+    for (int i = 0; i < 2; ++i) {
+        online::ServiceNetworkClient& c = *clients[i];
+        ASSERT_TRUE(c.search(""));
+        ASSERT_TRUE(run(1.0f, [&] { return !c.searching(); }));
+        ASSERT_EQ(c.found().size(), 1u);
+        ASSERT_TRUE(c.join(0, names[i]));
+        ASSERT_TRUE(run(10.0f, [&] { return c.joinState() == net::NetworkClient::Joined; }))
+            << names[i] << " did not join: state " << c.joinState() << ", records " << c.natRecords().size()
+            << ", negotiation " << (c.natNegotiation() ? int(c.natNegotiation()->state()) : -1)
+            << ", cookies " << nat.negotiator().cookies() << ", hosts " << nat.negotiator().hosts();
+        // The host's connection runs through its router when it has one.
+        EXPECT_EQ(homes[i]->peerAddress(c.hostConnection()).hostIp(), ipOf(Internet::publicIp(hostRouter)));
+    }
+    EXPECT_TRUE(host.natRecords().empty());
+    EXPECT_EQ(nat.negotiator().cookies(), hostBehindRouter ? 3u : 1u);
 
     // Bob's connection to Ann runs through Ann's router.
     const int toAnn = clients[1]->slot(1).connection;
@@ -215,6 +241,14 @@ TEST(NatNamespaces, TwoGamesBehindRoutersFindEachOtherOnlyThroughTheNegotiation)
     for (auto& c : clients)
         c->leave();
     host.stopHosting();
+}
+
+TEST(NatNamespaces, TwoGamesBehindRoutersFindEachOtherOnlyThroughTheNegotiation) {
+    joinThroughRouters(false);
+}
+
+TEST(NatNamespaces, AHostBehindItsOwnRouterIsJoinedThroughTheNegotiation) {
+    joinThroughRouters(true);
 }
 
 } // namespace
