@@ -1,7 +1,8 @@
-// The game's NAT records on loopback with the negotiation endpoint: two clients that say they
-// are behind routers of their own reach each other only through a negotiation the second
-// asks for (the host forwards its request), and the records end with it; a negotiation the
-// service never answers fails the join; a player who leaves drops the record for it.
+// The game's NAT records on loopback with the negotiation endpoint (a client "behind a
+// router" is one whose public address, as the service would have told it, is not its own): two clients that
+// say they are behind routers of their own reach each other only through a negotiation the second asks for
+// (the host forwards its request), and the records end with it; a negotiation the service never answers fails
+// the join; a player who leaves drops the record for it.
 #include "net/modules/network_game.h"
 #include "net/online/fake_online_service.h"
 #include "net/online/service_game.h"
@@ -152,6 +153,86 @@ TEST_F(NatGame, TheJoinerLeavingDropsTheRecordForIt) {
 
 TEST_F(NatGame, ThePlayerWaitedForLeavingDropsTheRecordAndEndsTheWait) {
     leaveDuringNegotiation(*this, 0);
+}
+
+// A host that listed a private address other than its public one is joined through the
+// negotiation: its listen tells the endpoint where it is, the joiner's call has the cookie
+// offered to it; without an endpoint that answers the join fails with -5.
+struct ListedHost : ::testing::Test {
+    SessionRig rig;
+    service::NatServer nat;
+    std::shared_ptr<online::FakeOnlineService> hostService = std::make_shared<online::FakeOnlineService>();
+    std::unique_ptr<online::ServiceNetworkHost> host;
+    std::unique_ptr<online::ServiceNetworkClient> client;
+    Log log;
+    bool serving = true;
+
+    void SetUp() override {
+        std::string why;
+        ASSERT_TRUE(nat.listen(platform::LoopbackIPv4, 0, &why)) << why;
+        const net::NetworkAddress endpoint =
+            net::NetworkAddress::fromSocket({platform::LoopbackIPv4, nat.port()});
+        online::Message registered;
+        registered.set("game", "5");
+        hostService->script(online::Op::HostGame, registered);
+        host = std::make_unique<online::ServiceNetworkHost>(hostService);
+        net::NetworkSession& hs = rig.add();
+        host->attachTo(&hs, nullptr);
+        host->natService = endpoint;
+        ASSERT_TRUE(host->startHosting("Host"));
+        online::Message listing;
+        listing.rows.push_back({{"host", "Host"},
+                                {"game", "5"},
+                                {"port", std::to_string(hs.localPort())},
+                                {"public", "127.0.0.1"},
+                                {"private", "10.9.9.9"}});
+        auto service = std::make_shared<online::FakeOnlineService>();
+        service->script(online::Op::SearchGames, listing);
+        client = std::make_unique<online::ServiceNetworkClient>(service);
+        client->attachTo(&rig.add());
+        client->natService = endpoint;
+        client->ownPublicIp = 0x0A010101u;
+        client->addListener(&log);
+        ASSERT_TRUE(client->search(""));
+        run(0.2f);
+        ASSERT_EQ(client->found().size(), 1u);
+    }
+    void run(float seconds) {
+        for (float t = 0; t < seconds; t += 1.0f / 30.0f) {
+            rig.frame();
+            if (serving) nat.step(0);
+            host->tick(1.0f / 30.0f);
+            client->tick(1.0f / 30.0f);
+        }
+    }
+};
+
+TEST_F(ListedHost, BehindARouterItIsJoinedThroughTheNegotiation) {
+    EXPECT_EQ(nat.negotiator().hosts(), 1u);
+    ASSERT_TRUE(client->join(0, "Ann"));
+    ASSERT_EQ(client->natRecords().size(), 1u);
+    EXPECT_EQ(client->natRecords()[0].join, 1);
+    EXPECT_EQ(client->joinState(), net::NetworkClient::Idle); // no connection before the negotiation
+    EXPECT_FALSE(client->join(0, "Ann"));                     // one join at a time
+    run(2.0f);
+    EXPECT_EQ(log.result, net::JoinAdmitted);
+    EXPECT_EQ(client->joinState(), net::NetworkClient::Joined);
+    EXPECT_TRUE(client->natRecords().empty());
+    EXPECT_TRUE(host->natRecords().empty());
+    EXPECT_EQ(host->occupiedCount(), 2);
+}
+
+TEST_F(ListedHost, ANegotiationNobodyAnswersFailsTheJoinWithNoAnswer) {
+    serving = false;
+    ASSERT_TRUE(client->join(0, "Ann"));
+    run(float(online::NatNegotiation::AskTries) * online::NatNegotiation::AskSeconds + 0.5f);
+    EXPECT_EQ(log.result, net::JoinNoAnswer);
+    EXPECT_EQ(client->joinState(), net::NetworkClient::Idle);
+    EXPECT_TRUE(client->natRecords().empty());
+    EXPECT_EQ(client->natNegotiation(), nullptr);
+    // And a later join may start again.
+    serving = true;
+    EXPECT_TRUE(client->join(0, "Ann"));
 }
 
 } // namespace
