@@ -97,10 +97,12 @@ int main(int argc, char** argv) {
         port = servers.back()->port();
         running.push_back(servers.back().get());
     }
-    // NAT negotiation on UDP, the port after the listener's unless told.
+    // NAT negotiation on UDP, the port after the listener's unless told; with a listener on a
+    // port the system picked, one it picks too.
     service::NatServer nat;
-    const std::uint16_t natPort = options.natPort ? *options.natPort : std::uint16_t(port + 1);
-    if ((!options.natPort && port == 65535) || !nat.listen(options.ip, natPort, &error)) {
+    const std::uint16_t natPort =
+        options.natPort ? *options.natPort : options.port == 0 ? 0 : std::uint16_t(options.port + 1);
+    if ((!options.natPort && options.port == 65535) || !nat.listen(options.ip, natPort, &error)) {
         std::fprintf(stderr, "kestrun-service: cannot listen for NAT negotiation on %s:%u\n",
                      platform::formatIPv4(options.ip).c_str(), natPort);
         return 1;

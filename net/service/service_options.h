@@ -13,7 +13,7 @@ struct ServiceOptions {
     std::uint32_t ip = 0x7F000001u;
     std::uint16_t port = 7001;
     // The NAT-negotiation endpoint's UDP port on the same address (0: one the system picks);
-    // none: the port after port, where the game looks for it.
+    // none: the port after port, where the game looks for it (port 0: one the system picks).
     std::optional<std::uint16_t> natPort;
     int cost = 15;   // scrypt's log2 N
     int threads = 4; // serving threads, each with its own store connection

@@ -27,7 +27,7 @@ kill -TERM $pid
 wait $pid
 pid=
 # A second start keeps the certificate.
-XDG_DATA_HOME=$dir "$program" --listen 127.0.0.1:0 --nat-port 0 --cost 10 >"$dir/out" 2>&1 &
+XDG_DATA_HOME=$dir "$program" --listen 127.0.0.1:0 --cost 10 >"$dir/out" 2>&1 &
 pid=$!
 for _ in $(seq 100); do grep -q "fingerprint" "$dir/out" && break; sleep 0.1; done
 test "$(grep -Eo "[0-9a-f]{64}$" "$dir/out")" = "$first" || { echo "the certificate changed"; cat "$dir/out"; exit 1; }

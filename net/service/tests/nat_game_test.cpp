@@ -1,8 +1,8 @@
 // The game's NAT records on loopback with the negotiation endpoint (a client "behind a
-// router" is one whose public address, as the service would have told it, is not its own): two clients that
-// say they are behind routers of their own reach each other only through a negotiation the second asks for
-// (the host forwards its request), and the records end with it; a negotiation the service never answers fails
-// the join; a player who leaves drops the record for it.
+// router" is one whose public address, as the service would have told it, is not its own):
+// two such clients reach each other only through a negotiation the second asks for (the host
+// forwards its request), and the records end with it; a negotiation the service never
+// answers fails the join; a player who leaves drops the record for it.
 #include "net/modules/network_game.h"
 #include "net/online/fake_online_service.h"
 #include "net/online/service_game.h"
