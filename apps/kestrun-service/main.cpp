@@ -100,8 +100,9 @@ int main(int argc, char** argv) {
     // NAT negotiation on UDP, the port after the listener's unless told; with a listener on a
     // port the system picked, one it picks too.
     service::NatServer nat;
-    const std::uint16_t natPort =
-        options.natPort ? *options.natPort : options.port == 0 ? 0 : std::uint16_t(options.port + 1);
+    const std::uint16_t natPort = options.natPort     ? *options.natPort
+                                  : options.port == 0 ? 0
+                                                      : std::uint16_t(options.port + 1);
     if ((!options.natPort && options.port == 65535) || !nat.listen(options.ip, natPort, &error)) {
         std::fprintf(stderr, "kestrun-service: cannot listen for NAT negotiation on %s:%u\n",
                      platform::formatIPv4(options.ip).c_str(), natPort);
