@@ -42,6 +42,18 @@ def type_host(g, text, page, name, texts=()):
     return go(g, page, ['Down', 'Left', 'Return'], name, texts)
 
 
+CARS = ['Buggy', 'Monster truck', 'Baja truck', 'Golf cart', 'Sand rail']
+
+
+def every_car_listed(shown, who):
+    """The game's vehicle lines, below its "Vehicles" label, name each of our five cars."""
+    at = shown.index('Vehicles') + 1 if 'Vehicles' in shown else len(shown)
+    listed = ', '.join(shown[at:]).split(', ')
+    missing = [c for c in CARS if c not in listed]
+    if missing:
+        fail('the %s\'s lobby leaves %s out of the game\'s vehicles: %s' % (who, ', '.join(missing), ' | '.join(shown)))
+
+
 def to_lan(g, who):
     pair.main_menu_row(g, 7)
     go(g, 'Multiplayer Type', ['Return'], who + '-multiplayer')
@@ -71,6 +83,7 @@ try:
     # The game allows the vehicles our riders race: cars, no bikes.
     if 'Buggy' not in shown[at] or 'bike' in ' '.join(shown):
         fail('the lobby allows other vehicles than ours: %s' % ' | '.join(shown))
+    every_car_listed(shown, 'host')
     # On Direct Connect's keyboard text that is no address, then a port out of range, each
     # refused on a warning over the keyboard; then back to find the game on the game list.
     to_lan(joiner, 'joiner')
@@ -87,7 +100,7 @@ try:
     check(joiner, 'Network Game List', 'joiner-game-found')
     go(joiner, 'Network Player Options', ['Return'], 'joiner-player')
     row(joiner, 'Network Player Options', 'Continue')
-    go(joiner, 'Network Lobby Client', ['Return'], 'joiner-lobby')
+    every_car_listed(go(joiner, 'Network Lobby Client', ['Return'], 'joiner-lobby').split(' | '), 'joiner')
     # The host launches once the joiner is in its lobby; both race to their results.
     time.sleep(2.0)
     host.shot('host-lobby-joined')
@@ -117,6 +130,7 @@ try:
         after = check(g, page, who + '-lobby-after-race').split(' | ')
         if after.count('Buggy') < 2 or not any('Buggy,' in t for t in after):
             fail('the %s\'s lobby after the race lacks its riders or cars: %s' % (who, ' | '.join(after)))
+        every_car_listed(after, who + ' after the race')
     print(tables[0])
     print('ok: a LAN race from the menus, %d pages checked, the same results on both games, both back in the lobby' % pair.checked)
 finally:
