@@ -521,7 +521,7 @@ bool QvUI::loadUI(int mode, const std::string& group, const std::string& firstPa
     // or this machine dropped) leaves for the network's main page.
     if ((engine::sameUIName(firstPage, "Network Lobby Host") ||
          engine::sameUIName(firstPage, "Network Lobby Client")) &&
-        (!network_ || !network_->port().inGame()))
+        (!network_ || !network_->port().inSession()))
         opening = network_ ? qvNetworkMainPage(network_->port()) : QvPageMainMenu::PageName;
     // A week whose pages were not left through (the race left another way) closes here.
     closeBookedWeek();

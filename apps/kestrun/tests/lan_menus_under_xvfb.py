@@ -43,6 +43,18 @@ def type_host(g, text, page, name, texts=()):
     return go(g, page, ['Down', 'Left', 'Return'], name, texts)
 
 
+CARS = ['Buggy', 'Monster truck', 'Baja truck', 'Golf cart', 'Sand rail']
+
+
+def every_car_listed(shown, who):
+    """The game's vehicle lines, below its "Vehicles" label, name each of our five cars."""
+    at = shown.index('Vehicles') + 1 if 'Vehicles' in shown else len(shown)
+    listed = ', '.join(shown[at:]).split(', ')
+    missing = [c for c in CARS if c not in listed]
+    if missing:
+        fail('the %s\'s lobby leaves %s out of the game\'s vehicles: %s' % (who, ', '.join(missing), ' | '.join(shown)))
+
+
 def to_lan(g, who):
     pair.main_menu_row(g, 7)
     go(g, 'Multiplayer Type', ['Return'], who + '-multiplayer')
@@ -72,6 +84,7 @@ try:
     # The game allows the vehicles our riders race: cars, no bikes.
     if 'Buggy' not in shown[at] or 'bike' in ' '.join(shown):
         fail('the lobby allows other vehicles than ours: %s' % ' | '.join(shown))
+    every_car_listed(shown, 'host')
     # The game list finds the host; back, and on Direct Connect's keyboard text that is no
     # address, then a port out of range, each refused on a warning over the keyboard; then the
     # address, which finds the game.
@@ -93,7 +106,7 @@ try:
     if not searched or not searched[-1].endswith(' goes to 10.78.0.1:11001'):
         fail('the typed address was not the one searched: %s' % (searched[-1:] or 'no search'))
     row(joiner, 'Network Player Options', 'Continue')
-    go(joiner, 'Network Lobby Client', ['Return'], 'joiner-lobby')
+    every_car_listed(go(joiner, 'Network Lobby Client', ['Return'], 'joiner-lobby').split(' | '), 'joiner')
     # The host launches once the joiner is in its lobby; both race to their results.
     time.sleep(2.0)
     host.shot('host-lobby-joined')
@@ -123,6 +136,7 @@ try:
         after = check(g, page, who + '-lobby-after-race').split(' | ')
         if after.count('Buggy') < 2 or not any('Buggy,' in t for t in after):
             fail('the %s\'s lobby after the race lacks its riders or cars: %s' % (who, ' | '.join(after)))
+        every_car_listed(after, who + ' after the race')
     # The joiner's Back asks whether to leave, in words that are the joiner's: not the host's
     # question of closing the game for everyone.
     go(joiner, 'Popup', ['Escape'], 'joiner-quit-question', texts=['Leave this game?', 'Yes', 'No'])

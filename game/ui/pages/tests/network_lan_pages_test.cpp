@@ -35,9 +35,12 @@ TEST_F(LanPages, AGameIsHostedFoundAndJoinedThroughThePages) {
     // A nationals race (the valley's): the game tells its event by its activity.
     host.port->activityType = ActivityNational;
     open(host, "Lan Main");
+    EXPECT_EQ(standing(host), "out, none");
+    EXPECT_EQ(afterTheFriendList(host), "Lan Main");
     open(host, "Popup Network Host Game");
     run(1.0f);
     ASSERT_EQ(host.top(), "Network Lobby Host");
+    EXPECT_EQ(standing(host), "in, host");
     ASSERT_NE(host.manager->lanHost(), nullptr);
     guest.port->discoveryPort = host.manager->lanHost()->discovery().port();
 
@@ -48,6 +51,7 @@ TEST_F(LanPages, AGameIsHostedFoundAndJoinedThroughThePages) {
     setQvNetPagePort(guest.port.get());
     if (games->searchFinished()) games->startSearch();
     run(4.5f);
+    EXPECT_EQ(standing(guest), "out, client") << "a search joins nothing";
     ASSERT_EQ(games->entryCount(), 1);
     EXPECT_EQ(qvAttributeText(games->entry(0).attributes, "hostname"), "Host");
     EXPECT_FALSE(games->entry(0).locked);
@@ -63,6 +67,9 @@ TEST_F(LanPages, AGameIsHostedFoundAndJoinedThroughThePages) {
     run(1.0f);
     EXPECT_EQ(lobbyNames(host, "Network Lobby Host"), (std::vector<std::string>{"Host", "Guest"}));
     EXPECT_EQ(lobbyNames(guest, "Network Lobby Client"), (std::vector<std::string>{"Host", "Guest"}));
+    EXPECT_EQ(standing(guest), "in, client");
+    EXPECT_EQ(afterTheFriendList(host), "Network Host Options");
+    EXPECT_EQ(afterTheFriendList(guest), "Network Client Options");
     // Both lobbies name the event the host chose, not the first of the table.
     for (Machine* m : {&host, &guest}) {
         const std::vector<QvLobbyLine> lines = qvLobbyLines(m->port->lobbyGame());
@@ -83,6 +90,7 @@ TEST_F(LanPages, AGameIsHostedFoundAndJoinedThroughThePages) {
     EXPECT_EQ(met(guest), (Met{{"Host", false}}));
     // The host hears it when the connection goes, within the session's time-out.
     guest.manager->destroyClient();
+    EXPECT_EQ(standing(guest), "out, none");
     for (int i = 0; i < 30 && met(host) == Met{{"Guest", false}}; ++i)
         run(1.0f);
     EXPECT_EQ(met(host), (Met{{"Guest", true}}));
