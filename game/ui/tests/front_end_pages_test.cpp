@@ -1861,16 +1861,27 @@ TEST_F(FrontEnd, TheQuickRaceKeepsItsRowsWithinTheEventAndStartsTheRaceShownOnYe
     ui.setMenuSource(&source);
 }
 
+// Our tracks' pictures as the content build drew them (their archives), found by the picture
+// sets' loader as the game finds them, while it lasts.
+struct DrawnPictures {
+    explicit DrawnPictures(engine::test::FileSystemFixture& files) {
+        for (const char* track : {"Valley", "Arena"})
+            mounted = files.paks->addArchive(std::string(KESTRUN_DATA) + "/Preview_" + track + ".pak") >= 0 &&
+                      mounted;
+        qvPictureSetLoader() = loadPictureSet;
+    }
+    ~DrawnPictures() { qvPictureSetLoader() = saved; }
+    engine::test::TestTextureScope textures;
+    const QvPictureSetLoader saved = qvPictureSetLoader();
+    bool mounted = true;
+};
+
 // The quick race shows the chosen track's preview, the pictures the content build drew of each
 // of our tracks: the valley's on opening, the arena's once the track row steps to it, and the
 // valley's again on the way back.
 TEST_F(FrontEnd, TheQuickRaceShowsThePreviewTheContentDrewOfTheTrackChosen) {
-    engine::test::TestTextureScope textures;
-    for (const char* track : {"Valley", "Arena"})
-        ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/Preview_" + track + ".pak"), 0)
-            << "build the content first: Preview_" << track << ".pak";
-    const QvPictureSetLoader saved = qvPictureSetLoader();
-    qvPictureSetLoader() = loadPictureSet;
+    DrawnPictures drawn(files);
+    ASSERT_TRUE(drawn.mounted) << "build the content first: Preview_Valley.pak and Preview_Arena.pak";
     EventSource events;
     events.last = {0, 0, 0, 0};
     ui.setMenuSource(&events);
@@ -1903,7 +1914,6 @@ TEST_F(FrontEnd, TheQuickRaceShowsThePreviewTheContentDrewOfTheTrackChosen) {
     EXPECT_EQ(shown(), "UI\\Tex\\Arena_preview_01.tga");
     press(engine::UICodeLeft);
     EXPECT_EQ(shown(), "UI\\Tex\\Valley_preview_01.tga");
-    qvPictureSetLoader() = saved;
     ui.setMenuSource(&source);
 }
 
@@ -1911,12 +1921,8 @@ TEST_F(FrontEnd, TheQuickRaceShowsThePreviewTheContentDrewOfTheTrackChosen) {
 // tracks: both of its pictures hold a whole set of six tiles in order, of two different kinds,
 // and the hubs it opens show the same slide show.
 TEST_F(FrontEnd, TheMenusStandOverTheBackgroundsTheContentDrewOfOurTracks) {
-    engine::test::TestTextureScope textures;
-    for (const char* track : {"Valley", "Arena"})
-        ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/Preview_" + track + ".pak"), 0)
-            << "build the content first: Preview_" << track << ".pak";
-    const QvPictureSetLoader saved = qvPictureSetLoader();
-    qvPictureSetLoader() = loadPictureSet;
+    DrawnPictures drawn(files);
+    ASSERT_TRUE(drawn.mounted) << "build the content first: Preview_Valley.pak and Preview_Arena.pak";
     openMenu();
     ticks(5);
     ASSERT_EQ(top(), QvPageMainMenu::PageName);
@@ -1954,7 +1960,6 @@ TEST_F(FrontEnd, TheMenusStandOverTheBackgroundsTheContentDrewOfOurTracks) {
     for (int i = 0; i < options->layerCount(); ++i)
         shown = shown || options->getLayer(i) == show;
     EXPECT_TRUE(shown) << "the options' hub shows the slide show";
-    qvPictureSetLoader() = saved;
 }
 
 // The vehicle row's accept opens the vehicle's customization on the menu's machine, its model
@@ -2520,12 +2525,8 @@ TEST_F(EventChain, AListOfMoreActivitiesThanLinesScrollsAndRacesTheEntryShown) {
 // activities (a row's track; one without pictures shows none, not the track's before), a
 // season's week and the player's own tracks, whose pictures go by "custom".
 TEST_F(EventChain, EveryPageChoosingATrackShowsThePreviewOfTheTrackChosen) {
-    engine::test::TestTextureScope textures;
-    for (const char* track : {"Valley", "Arena"})
-        ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/Preview_" + track + ".pak"), 0)
-            << "build the content first: Preview_" << track << ".pak";
-    const QvPictureSetLoader saved = qvPictureSetLoader();
-    qvPictureSetLoader() = loadPictureSet;
+    DrawnPictures drawn(files);
+    ASSERT_TRUE(drawn.mounted) << "build the content first: Preview_Valley.pak and Preview_Arena.pak";
     auto* layer = dynamic_cast<QvTrackPreviewLayer*>(ui.findLayer("QvTrackPreview"));
     ASSERT_NE(layer, nullptr);
     auto* preview = dynamic_cast<engine::UIBltComponent*>(layer->findComponent("Track Preview"));
@@ -2618,7 +2619,6 @@ TEST_F(EventChain, EveryPageChoosingATrackShowsThePreviewOfTheTrackChosen) {
         EXPECT_EQ(layer->path(), own ? "UI\\Res\\prev_Mine.res" : "");
         EXPECT_EQ(layer->picture(), own ? "custom" : "");
     }
-    qvPictureSetLoader() = saved;
 }
 
 } // namespace
