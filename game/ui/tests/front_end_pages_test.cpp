@@ -1345,17 +1345,36 @@ TEST_F(FrontEnd, TheChampionshipsLeadFromTheMenuToASeasonsWeekItsRaceAndTheAward
     services.startSeasonRace = nullptr;
 }
 
+// The cars' season of the nationals on our two tracks, begun, as the pages find it, while it
+// lasts.
+struct CarSeason {
+    CarSeason() {
+        car.tracks() = {"Valley", "Arena"};
+        QvPagesServices& services = qvPagesServices();
+        services.seasons = [this] { return &seasons; };
+        services.seasonTracks = [] { return std::vector<std::string>{"Valley", "Arena"}; };
+        services.seasonTrackFiles = services.seasonTracks;
+        car.startSeason();
+    }
+    ~CarSeason() {
+        QvChampionship::setCurrentChampionship(nullptr);
+        QvPagesServices& services = qvPagesServices();
+        services.seasons = nullptr;
+        services.seasonTracks = nullptr;
+        services.seasonTrackFiles = nullptr;
+    }
+    CarSeason(const CarSeason&) = delete;
+    CarSeason& operator=(const CarSeason&) = delete;
+    QvSeasons seasons;
+    QvChampionship& car = seasons.nationalCar;
+};
+
 // A season's standings from its week's page: the week raced on its track, the player's line
 // lit, the sort stepping over its five columns (the sorted column's cells lit, the rows in its
 // order) and back, the week stepped to one not yet raced; Back returns to the week's page.
 TEST_F(FrontEnd, ASeasonsStandingsShowItsWeeksAndSortByEachOfTheirFiveColumns) {
-    QvSeasons seasons;
-    QvChampionship& car = seasons.nationalCar;
-    car.tracks() = {"Valley", "Arena"};
-    QvPagesServices& services = qvPagesServices();
-    services.seasons = [&] { return &seasons; };
-    services.seasonTracks = [] { return std::vector<std::string>{"Valley", "Arena"}; };
-    car.startSeason();
+    CarSeason season;
+    QvChampionship& car = season.car;
     // Week 1 won, week 2 fourth: the season stands at week 3.
     ASSERT_TRUE(car.bookWeekRace(0));
     ASSERT_TRUE(car.bookWeekRace(3));
@@ -1472,9 +1491,6 @@ TEST_F(FrontEnd, ASeasonsStandingsShowItsWeeksAndSortByEachOfTheirFiveColumns) {
         press(engine::UICodeBack);
         untilTop(QvChampOptions::PageName, 20);
     }
-    QvChampionship::setCurrentChampionship(nullptr);
-    services.seasons = nullptr;
-    services.seasonTracks = nullptr;
 }
 
 // A season raced week by week to its end: the awards announce its trophy once, with the
@@ -2582,14 +2598,8 @@ TEST_F(EventChain, EveryPageChoosingATrackShowsThePreviewOfTheTrackChosen) {
     EXPECT_EQ(shown(), picture("Valley"));
 
     // A season's week: its track's pictures, week 1's and then week 2's.
-    QvSeasons seasons;
-    QvChampionship& car = seasons.nationalCar;
-    car.tracks() = {"Valley", "Arena"};
-    QvPagesServices& services = qvPagesServices();
-    services.seasons = [&] { return &seasons; };
-    services.seasonTracks = [] { return std::vector<std::string>{"Valley", "Arena"}; };
-    services.seasonTrackFiles = services.seasonTracks;
-    car.startSeason();
+    auto season = std::make_unique<CarSeason>();
+    QvChampionship& car = season->car;
     QvChampionship::setCurrentChampionship(&car);
     for (const char* week : {"Valley", "Arena"}) {
         SCOPED_TRACE(week);
@@ -2601,10 +2611,7 @@ TEST_F(EventChain, EveryPageChoosingATrackShowsThePreviewOfTheTrackChosen) {
         EXPECT_EQ(shown(), picture(week));
         ASSERT_TRUE(car.bookWeekRace(0));
     }
-    QvChampionship::setCurrentChampionship(nullptr);
-    services.seasons = nullptr;
-    services.seasonTracks = nullptr;
-    services.seasonTrackFiles = nullptr;
+    season.reset();
 
     // The player's own tracks: none, and nothing of the week's track is left on the page; then
     // one, its bundle asked for with the user tracks' picture name.
@@ -3041,13 +3048,8 @@ protected:
 // on the hubs' plain lists (the page plays the move for the engine's list) and on a game's list
 // (its own sound); resting on its row, moving within it or off the rows is silent.
 TEST_F(FrontEndHeard, APointerMovingOntoAnotherRowIsHeardAsAKeyIs) {
-    QvSeasons seasons;
-    seasons.nationalCar.tracks() = {"Valley", "Arena"};
-    seasons.nationalCar.startSeason();
-    QvPagesServices& services = qvPagesServices();
-    services.seasons = [&] { return &seasons; };
-    services.seasonTracks = [] { return std::vector<std::string>{"Valley", "Arena"}; };
-    QvChampionship::setCurrentChampionship(&seasons.nationalCar);
+    CarSeason season;
+    QvChampionship::setCurrentChampionship(&season.car);
     openMenu();
     struct Case {
         const char* page;
@@ -3098,9 +3100,6 @@ TEST_F(FrontEndHeard, APointerMovingOntoAnotherRowIsHeardAsAKeyIs) {
         EXPECT_EQ(page.getSelectedIndex(), first);
         EXPECT_EQ(plays, (std::map<std::string, int>{{"UpDown", 2}})) << "back onto the first";
     }
-    QvChampionship::setCurrentChampionship(nullptr);
-    services.seasons = nullptr;
-    services.seasonTracks = nullptr;
 }
 
 // The showroom's bike carries the rider while the page is up, the setup's own bike for the
