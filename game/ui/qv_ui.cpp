@@ -317,6 +317,12 @@ std::unique_ptr<QvGameUI> QvUI::make(QvGame& game) {
                 names.push_back(menu->trackName(t));
             return names;
         };
+        pages.seasonTrackFiles = [menu, stockTracks] {
+            std::vector<std::string> files;
+            for (int t = 0; t < stockTracks; ++t)
+                files.push_back(menu->trackFileName(t));
+            return files;
+        };
         const auto seasonChoice = [menu,
                                    stockTracks](const QvChampionship& season) -> std::optional<QvMenuChoice> {
             const int kind = season.vehicleType - 2;
