@@ -291,5 +291,51 @@ TEST_F(RacedStatistics, AGhostRaceOfEitherTrackCountsItsLapsAndTheirTime) {
     }
 }
 
+// A lap race of either track left part-way (the pause menu's Quit, the quit question, the game
+// closed: each leaves the world the same way): a race started and not finished, its laps done
+// and their time into the career and its class's laps, no race completed or won, its best
+// lap into the hall of fame.
+TEST_F(RacedStatistics, ALapRaceOfEitherTrackLeftPartWayCountsItsLapsAndTheirTime) {
+    struct Case {
+        const char* track;
+        std::int32_t online::Career::*laps;
+    } cases[] = {{"Arena", &online::Career::supercrossLaps}, {"Valley", &online::Career::nationalLaps}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.track);
+        RaceSetup setup;
+        setup.track = c.track;
+        setup.activity = "LapRace";
+        setup.vehicle = "buggy";
+        setup.laps = 5;
+        setup.races = 1;
+        setup.opponents = 1;
+        setup.computerDrivesPlayer = true;
+        std::string why;
+        ASSERT_TRUE(loadWorld(setup, why)) << why;
+        const engine::RacerRecord* mine = world->playerVehicle() ? world->playerVehicle()->racer() : nullptr;
+        ASSERT_NE(mine, nullptr);
+        ASSERT_TRUE(runUntil([&] { return mine->laps >= 1; }, 600.0f)) << mine->raceTime << " s";
+        ASSERT_FALSE(world->finished());
+        const QvHudRaceLink link = hudLinkOfWorld(*world, nullptr);
+        QvRaceTally tally = tallyOfWorld(*world);
+        tally.activityKind = resultsRecordOfRace(link).activityKind;
+        tally.playerName = "Ann";
+        online::GameStats stats;
+        ASSERT_TRUE(countRace(stats, resultsActivityOfRace(link), tally));
+        const online::Career& career = stats.career();
+        EXPECT_EQ(career.racesCompleted, 0);
+        EXPECT_EQ(career.racesWon, 0);
+        EXPECT_EQ(career.totalLaps, mine->laps);
+        EXPECT_EQ(career.*c.laps, mine->laps);
+        EXPECT_FLOAT_EQ(career.racingSeconds, mine->raceTime);
+        EXPECT_GT(career.distanceMiles, 0.0f);
+        const online::ActivityRecord* r = stats.record(c.track, world->activity()->info->index);
+        ASSERT_NE(r, nullptr);
+        ASSERT_GT(mine->bestLapTime, 0.0f);
+        EXPECT_EQ(r->slots[0][0].value, mine->bestLapTime);
+        releaseWorld();
+    }
+}
+
 } // namespace
 } // namespace game

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,73 @@ TEST_F(Layers, ANavigationClickDispatchesItsStoredCode) {
     EXPECT_EQ(page->backs, 1);
     bar->setButtonCount(0);
     EXPECT_FALSE(m.clickNavigationButton(0));
+}
+
+// A click does what the key its hint names does, whatever code the page stored with it (a
+// Back hint stored with the accept code must not accept); icons without a key of the menus
+// fall back to the stored code.
+TEST_F(Layers, ANavigationClickDoesWhatTheKeyItShowsDoes) {
+    class Listening : public QvPage {
+    public:
+        using QvPage::QvPage;
+        void onInputPressed(engine::UIInputEvent* event) override {
+            if (event && event->count > 0) codes.push_back(event->codes[0]);
+        }
+        std::vector<int> codes;
+    };
+    class Manager : public QvUIManager {
+    public:
+        engine::UIPage* createPage(std::string_view, engine::ParamFile&) override {
+            return new Listening(*this);
+        }
+    } m;
+    m.init(1);
+    engine::ParamFile cfg;
+    cfg.loadText("[Page]\n");
+    m.loadPages(cfg);
+    m.pushPage("Page", 0);
+    m.tick(0);
+    auto bar = load<QvBaseNavigationLayer>("QvFrontEndNavigation", navigationFile(1));
+    auto* page = static_cast<Listening*>(m.getTopPage(0));
+    struct Case {
+        int icon, stored, sent;
+    } cases[] = {{0, QvCodeButtonX, QvCodeAccept}, {1, QvCodeAccept, QvCodeBack},
+                 {2, QvCodeAccept, QvCodeButtonX}, {3, QvCodeAccept, QvCodeButtonY},
+                 {4, QvCodeStart, QvCodeStart},    {6, 77, 77}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.icon);
+        bar->setButtonCount(1);
+        bar->setButton(0, c.icon, "STR_X", c.stored);
+        page->codes.clear();
+        EXPECT_TRUE(m.clickNavigationButton(0));
+        EXPECT_EQ(page->codes, std::vector<int>{c.sent});
+    }
+    EXPECT_EQ(QvBaseNavigationLayer::iconCode(-1), -1);
+    EXPECT_EQ(QvBaseNavigationLayer::iconCode(7), -1);
+}
+
+// The band behind the hints is drawn only under some, from the leftmost hint to the right
+// edge; a point on a right-justified hint's text finds its button.
+TEST_F(Layers, TheBandFollowsTheHintsAndAPointOnAHintFindsItsButton) {
+    std::string file = navigationFile(2);
+    file += "[Navigation Background Panel]\nType = UIContainer\n";
+    const std::string root = "[Root]\nType = UIContainer\n";
+    file.insert(file.find(root) + root.size(), "component = Navigation Background Panel\n");
+    auto bar = load<QvBaseNavigationLayer>("QvFrontEndNavigation", file);
+    engine::UIComponent* band = bar->findComponent("Navigation Background Panel");
+    ASSERT_NE(band, nullptr);
+    bar->onPageActivated();
+    EXPECT_EQ(band->visible, 0);
+    bar->setButtonCount(2);
+    EXPECT_EQ(band->visible, 1);
+    float x = -1, y = -1;
+    band->getPosition(&x, &y);
+    // Texts without a font have no width: the band starts 15 left of the last key, at 570.
+    EXPECT_FLOAT_EQ(x, 555.0f);
+    bar->setButtonCount(0);
+    EXPECT_EQ(band->visible, 0);
+    EXPECT_EQ(bar->buttonAt(300.0f, 390.0f), -1);
+    EXPECT_EQ(bar->buttonAt(std::numeric_limits<float>::quiet_NaN(), 390.0f), -1);
 }
 
 const char* BackgroundFile = "[General]\nFreezeLength = 1\nCrossFadeLength = 1\n[Root]\nType = UIContainer\n"
