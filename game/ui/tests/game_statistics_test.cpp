@@ -176,7 +176,22 @@ TEST(GameStatistics, TheProfilesBlockKeepsTheCareerAndTheRecordsOfTheListsTracks
 // Every activity our two tracks have, raced to its end headless by the computer: the player's
 // race is counted by its activity's kind, its laps by the activity's class, its distance and
 // time into the career, and its best lap into the hall of fame when the activity keeps one.
-class RacedStatistics : public test::RaceWorldFixture {};
+class RacedStatistics : public test::RaceWorldFixture {
+protected:
+    // One race of the activity on the track, the computer driving the player.
+    static RaceSetup raceOn(const char* track, const char* activity, const char* vehicle, int laps,
+                            int opponents) {
+        RaceSetup setup;
+        setup.track = track;
+        setup.activity = activity;
+        setup.vehicle = vehicle;
+        setup.laps = laps;
+        setup.races = 1;
+        setup.opponents = opponents;
+        setup.computerDrivesPlayer = true;
+        return setup;
+    }
+};
 
 TEST_F(RacedStatistics, EveryActivityOfBothTracksCountsItsRaceByItsKind) {
     struct Case {
@@ -197,14 +212,7 @@ TEST_F(RacedStatistics, EveryActivityOfBothTracksCountsItsRaceByItsKind) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.track) + " " + c.activity);
-        RaceSetup setup;
-        setup.track = c.track;
-        setup.activity = c.activity;
-        setup.vehicle = c.vehicle;
-        setup.laps = 1;
-        setup.races = 1;
-        setup.opponents = 1;
-        setup.computerDrivesPlayer = true;
+        const RaceSetup setup = raceOn(c.track, c.activity, c.vehicle, 1, 1);
         std::string why;
         ASSERT_TRUE(loadWorld(setup, why)) << why;
         ASSERT_NE(world->activity(), nullptr);
@@ -302,14 +310,7 @@ TEST_F(RacedStatistics, ALapRaceOfEitherTrackLeftPartWayCountsItsLapsAndTheirTim
     } cases[] = {{"Arena", &online::Career::supercrossLaps}, {"Valley", &online::Career::nationalLaps}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.track);
-        RaceSetup setup;
-        setup.track = c.track;
-        setup.activity = "LapRace";
-        setup.vehicle = "buggy";
-        setup.laps = 5;
-        setup.races = 1;
-        setup.opponents = 1;
-        setup.computerDrivesPlayer = true;
+        const RaceSetup setup = raceOn(c.track, "LapRace", "buggy", 5, 1);
         std::string why;
         ASSERT_TRUE(loadWorld(setup, why)) << why;
         const engine::RacerRecord* mine = world->playerVehicle() ? world->playerVehicle()->racer() : nullptr;

@@ -127,32 +127,45 @@ TEST_F(Layers, InsertingAShownIconReplacesItAndRemovingKeepsTheOrder) {
     EXPECT_EQ(icon3, 1);
 }
 
-// A click hands the button's own code to the page on top; no pad is needed.
+// A page that keeps the codes it is handed and counts its accepts and backs, alone on the
+// stack of a manager of its own.
+class ClickedPage : public QvPage {
+public:
+    using QvPage::QvPage;
+    void onInputPressed(engine::UIInputEvent* event) override {
+        if (event && event->count > 0) codes.push_back(event->codes[0]);
+        QvPage::onInputPressed(event);
+    }
+    void onAccept(engine::UIInputEvent*) override { ++accepts; }
+    void onBack(engine::UIInputEvent*) override { ++backs; }
+    std::vector<int> codes;
+    int accepts = 0, backs = 0;
+};
+
+class OnePageManager : public QvUIManager {
+public:
+    engine::UIPage* createPage(std::string_view, engine::ParamFile&) override {
+        return new ClickedPage(*this);
+    }
+    ClickedPage* open() {
+        init(1);
+        engine::ParamFile cfg;
+        cfg.loadText("[Page]\n");
+        loadPages(cfg);
+        pushPage("Page", 0);
+        tick(0);
+        return static_cast<ClickedPage*>(getTopPage(0));
+    }
+};
+
+// A click reaches the page on top as a press of its key; no pad is needed.
 TEST_F(Layers, ANavigationClickDispatchesItsStoredCode) {
-    class Listening : public QvPage {
-    public:
-        using QvPage::QvPage;
-        void onAccept(engine::UIInputEvent*) override { ++accepts; }
-        void onBack(engine::UIInputEvent*) override { ++backs; }
-        int accepts = 0, backs = 0;
-    };
-    class Manager : public QvUIManager {
-    public:
-        engine::UIPage* createPage(std::string_view, engine::ParamFile&) override {
-            return new Listening(*this);
-        }
-    } m;
-    m.init(1);
-    engine::ParamFile cfg;
-    cfg.loadText("[Page]\n");
-    m.loadPages(cfg);
-    m.pushPage("Page", 0);
-    m.tick(0);
+    OnePageManager m;
+    ClickedPage* page = m.open();
     auto bar = load<QvBaseNavigationLayer>("InGameNavigation", navigationFile(2));
     bar->setButtonCount(2);
     bar->setButton(0, 1, "STR_BACK", QvCodeBack);
     bar->setButton(1, 0, "STR_SELECT", QvCodeAccept);
-    auto* page = static_cast<Listening*>(m.getTopPage(0));
     EXPECT_TRUE(m.clickNavigationButton(1));
     EXPECT_TRUE(m.clickNavigationButton(0));
     EXPECT_FALSE(m.clickNavigationButton(2));
@@ -166,28 +179,9 @@ TEST_F(Layers, ANavigationClickDispatchesItsStoredCode) {
 // Back hint stored with the accept code must not accept); icons without a key of the menus
 // fall back to the stored code.
 TEST_F(Layers, ANavigationClickDoesWhatTheKeyItShowsDoes) {
-    class Listening : public QvPage {
-    public:
-        using QvPage::QvPage;
-        void onInputPressed(engine::UIInputEvent* event) override {
-            if (event && event->count > 0) codes.push_back(event->codes[0]);
-        }
-        std::vector<int> codes;
-    };
-    class Manager : public QvUIManager {
-    public:
-        engine::UIPage* createPage(std::string_view, engine::ParamFile&) override {
-            return new Listening(*this);
-        }
-    } m;
-    m.init(1);
-    engine::ParamFile cfg;
-    cfg.loadText("[Page]\n");
-    m.loadPages(cfg);
-    m.pushPage("Page", 0);
-    m.tick(0);
+    OnePageManager m;
+    ClickedPage* page = m.open();
     auto bar = load<QvBaseNavigationLayer>("QvFrontEndNavigation", navigationFile(1));
-    auto* page = static_cast<Listening*>(m.getTopPage(0));
     struct Case {
         int icon, stored, sent;
     } cases[] = {{0, QvCodeButtonX, QvCodeAccept}, {1, QvCodeAccept, QvCodeBack},
