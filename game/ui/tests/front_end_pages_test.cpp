@@ -1658,6 +1658,64 @@ TEST_F(FrontEnd, TheHintSaysWhatTheKeysDoOnTheRowChosen) {
     EXPECT_EQ(shown("MenuHint"), texts->getText("STR_MENU_HINT_START"));
 }
 
+// The bar of hints along the foot of the pages the menu leads to: per hint the name of the key
+// the menus bind to its icon's action and the page's text, each text right of the one before
+// it; a click on a hint does what its key does.
+TEST_F(FrontEnd, ThePagesBarOfHintsNamesTheirKeysAndAClickOnAHintDoesWhatItsKeyDoes) {
+    QvBaseNavigationLayer::bindingName = [](int input) { return "Key" + std::to_string(input); };
+    QvBaseNavigationLayer* bar = qvUIGlobals().navigationBar;
+    ASSERT_NE(bar, nullptr) << "the content's bar";
+    EXPECT_EQ(bar->buttonCount(), 4);
+    openMenu();
+    engine::Localization* texts = ui.findTextTable("FRONTEND");
+    ASSERT_NE(texts, nullptr);
+    struct Case {
+        int row;
+        const char* page;
+    };
+    for (const Case c :
+         {Case{QvPageMainMenu::RowProfile, "Profile"}, Case{QvPageMainMenu::RowOptions, "Options"},
+          Case{QvPageMainMenu::RowExtras, "Extras"}})
+        for (const bool byClick : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.page << (byClick ? ", left by a click" : ", left by Esc"));
+            menu().selectRow(c.row);
+            press(engine::UICodeAccept);
+            untilTop(c.page, 20);
+            ASSERT_EQ(top(), c.page);
+            // Back (the pad's B, the menus' second action) rightmost, then Select (A, the first).
+            ASSERT_EQ(bar->visibleCount(), 2);
+            EXPECT_EQ(bar->hintText(0), texts->getText("STR_BACK"));
+            EXPECT_EQ(bar->hintText(1), texts->getText("STR_SELECT"));
+            EXPECT_EQ(bar->keyText(0), "Key5");
+            EXPECT_EQ(bar->keyText(1), "Key4");
+            EXPECT_LT(bar->keyX(1), bar->hintX(0)) << "Select's key left of Back's hint";
+            EXPECT_LT(bar->hintX(0), bar->keyX(0));
+            // The click lands on Back's text, where it is drawn (right-justified to its key).
+            const float x = bar->hintX(0) - 4.0f, y = bar->textHeight + 6.0f;
+            ASSERT_EQ(bar->buttonAt(x, y), 0);
+            if (byClick)
+                EXPECT_TRUE(ui.clickNavigationBar(x, y));
+            else
+                press(engine::UICodeBack);
+            untilTop(QvPageMainMenu::PageName, 20);
+            ASSERT_EQ(top(), QvPageMainMenu::PageName);
+            EXPECT_EQ(menu().row(), c.row);
+        }
+    // A hint moved to another button takes its own text along and leaves the table's texts,
+    // which every page reads, as they were.
+    const std::string back = texts->getText("STR_BACK"), select = texts->getText("STR_SELECT");
+    bar->setButtonCount(2);
+    bar->setButton(0, 1, "STR_BACK", QvCodeBack);
+    bar->setButton(1, 0, "STR_SELECT", QvCodeAccept);
+    bar->removeButton(0);
+    bar->insertButton(1, 1, "STR_BACK", QvCodeBack);
+    EXPECT_EQ(bar->hintText(0), select);
+    EXPECT_EQ(bar->hintText(1), back);
+    EXPECT_EQ(texts->getText("STR_BACK"), back);
+    EXPECT_EQ(texts->getText("STR_SELECT"), select);
+    QvBaseNavigationLayer::bindingName = nullptr;
+}
+
 // Each frame's drawing of the menu's movie reuses the render items of the frame before:
 // frames go by without the movie making more.
 TEST_F(FrontEnd, TheMovieDrawsEveryFrameWithTheSameRenderItems) {
@@ -2934,7 +2992,7 @@ TEST_F(RiderPageHeard, AGearItemsColoursAreSteppedByYKeptInTheProfileAndEveryCha
             ->add("Lynx_jersey_0" + std::to_string(n), nullptr, std::move(item))
             ->setLocked(n == 3);
     }
-    // Our content draws no bar of hints: one of two buttons takes the page's.
+    // A bar of two buttons: the second takes the page's own.
     QvBaseNavigationLayer hints;
     engine::ParamFile bars;
     std::string file = "[General]\nNumButtons = 2\n[Root]\nType = UIContainer\n"
