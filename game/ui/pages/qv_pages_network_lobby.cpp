@@ -455,15 +455,15 @@ void QvPageNetLobby::updateNavigationBar() {
     const QvNetPagePort* port = qvNetPagePort();
     if (host_) {
         bar->setButtonCount(3);
-        bar->setButton(0, 0, "STR_BACK", QvCodeBack);
-        bar->setButton(1, 1, "STR_LAUNCH", QvCodeAccept);
-        bar->setButton(2, 2, "STR_OPTIONS", QvCodeButtonY);
+        bar->setButton(0, 1, "STR_BACK", QvCodeBack);
+        bar->setButton(1, 0, "STR_LAUNCH", QvCodeAccept);
+        bar->setButton(2, 3, "STR_OPTIONS", QvCodeButtonY);
         return;
     }
     const bool options = port && port->localStatus() != 1;
     bar->setButtonCount(options ? 2 : 1);
-    bar->setButton(0, 0, "STR_BACK", QvCodeBack);
-    if (options) bar->setButton(1, 1, "STR_OPTIONS", QvCodeButtonY);
+    bar->setButton(0, 1, "STR_BACK", QvCodeBack);
+    if (options) bar->setButton(1, 3, "STR_OPTIONS", QvCodeButtonY);
 }
 
 void QvPageNetLobby::onNetEvent(std::int32_t code, const void*) {
