@@ -1,5 +1,6 @@
 // kestrun-service: the game's online service, on a SQLite file by default or on PostgreSQL.
 #include "net/online/tls.h"
+#include "net/service/nat_server.h"
 #include "net/service/service_options.h"
 #include "net/service/tcp_server.h"
 #include "platform/net/udp_socket.h"
@@ -14,9 +15,11 @@
 
 namespace {
 std::vector<service::TcpServer*> running;
+service::NatServer* runningNat = nullptr;
 void onSignal(int) {
     for (service::TcpServer* s : running)
         s->stop();
+    if (runningNat) runningNat->stop();
 }
 } // namespace
 
@@ -94,21 +97,36 @@ int main(int argc, char** argv) {
         port = servers.back()->port();
         running.push_back(servers.back().get());
     }
+    // NAT negotiation on UDP, the port after the listener's unless told; with a listener on a
+    // port the system picked, one it picks too.
+    service::NatServer nat;
+    const std::uint16_t natPort = options.natPort     ? *options.natPort
+                                  : options.port == 0 ? 0
+                                                      : std::uint16_t(options.port + 1);
+    if ((!options.natPort && options.port == 65535) || !nat.listen(options.ip, natPort, &error)) {
+        std::fprintf(stderr, "kestrun-service: cannot listen for NAT negotiation on %s:%u\n",
+                     platform::formatIPv4(options.ip).c_str(), natPort);
+        return 1;
+    }
+    runningNat = &nat;
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     // The URL may hold a password: never printed.
     std::printf("kestrun-service: serving on %s:%u with %d threads, store %s\n",
                 platform::formatIPv4(options.ip).c_str(), port, options.threads,
                 postgres ? "PostgreSQL" : where.c_str());
+    std::printf("kestrun-service: NAT negotiation on UDP port %u\n", nat.port());
     std::printf("kestrun-service: TLS certificate %s, SHA-256 fingerprint %s\n", options.certFile.c_str(),
                 online::certificateFingerprint(options.certFile).c_str());
     std::fflush(stdout);
     std::vector<std::thread> threads;
+    threads.emplace_back([&nat] { nat.run(); });
     for (std::size_t i = 1; i < servers.size(); ++i)
         threads.emplace_back([s = servers[i].get()] { s->run(); });
     servers[0]->run();
     for (service::TcpServer* s : running)
         s->stop();
+    nat.stop();
     for (std::thread& t : threads)
         t.join();
     return 0;

@@ -2,6 +2,7 @@
 
 #include "game/shell/activities/qv_activity_networked.h"
 #include "game/shell/qv_game.h"
+#include "game/shell/race_setup.h"
 #include "game/shell/world/qv_world.h"
 #include "game/ui/pages/qv_pages_network_attributes.h"
 #include "game/ui/pages/qv_pages_network_port.h"
@@ -28,6 +29,21 @@ bool wholeNumber(const std::string& text, long low, long high, long& out) {
     char* end = nullptr;
     out = std::strtol(text.c_str(), &end, 10);
     return !text.empty() && *end == '\0' && out >= low && out <= high;
+}
+
+// Each racer of the grid in order with the vehicle it races here: the same on every machine.
+std::string gridText(const game::RaceSetup& race) {
+    std::string text;
+    std::size_t remote = 0;
+    for (std::size_t i = 0; i < race.opponentNames.size(); ++i) {
+        std::string vehicle = race.vehicle;
+        if (int(i) != race.localGridSlot && remote < race.opponentVehicles.size()) {
+            const std::string& named = race.opponentVehicles[remote++];
+            if (!named.empty()) vehicle = named;
+        }
+        text += (text.empty() ? "" : ", ") + race.opponentNames[i] + " in the " + vehicle;
+    }
+    return text;
 }
 
 } // namespace
@@ -295,6 +311,8 @@ bool LanGame::waitForLaunch(const LanCommand& command, game::QvGame& game, std::
     net::NetworkSession& session = parts_->session;
     net::NetworkGlobalTime& clock = parts_->clock;
     net::NetManager& manager = *parts_->manager;
+    // The others see this rider's vehicle and race against it, as from the menus.
+    game::qvRecordOwnVehicle(manager, &game);
     const bool online = !command.onlineAccount.empty();
     const char* where = online ? "online" : "LAN";
     bool launched = false;
@@ -381,6 +399,8 @@ bool LanGame::waitForLaunch(const LanCommand& command, game::QvGame& game, std::
     }
     game.raceFromCommandLine = true;
     game.networkFrame = [this](float seconds) { turn(seconds); };
+    std::printf("%s lobby: the grid: %s\n", where, gridText(game.race).c_str());
+    std::fflush(stdout);
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "game/ui/core/qv_ui_globals.h"
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/core/qv_ui_random.h"
+#include "game/ui/layers/qv_background_layers.h"
 #include "game/ui/layers/qv_navigation_layer.h"
 #include "game/ui/pages/qv_pages_services.h"
 #include "platform/os/trace.h"
@@ -227,6 +228,8 @@ void QvEventListPage::beginShow() {
     }
     QvBasicMenuPage::beginShow();
     before_ = getSelectedIndex();
+    // Another page may have shown another track on the preview since.
+    previewed_ = -1;
     show();
 }
 
@@ -235,6 +238,19 @@ void QvEventListPage::show() {
     for (int i = 0; i < lines(); ++i)
         if (auto* text = dynamic_cast<engine::UITextComponent*>(menuList_->getChild(i)))
             text->setTextRaw(names_[std::size_t(top_ + i)].first.c_str());
+    preview();
+}
+
+void QvEventListPage::preview() {
+    const int entry = selectedEntry();
+    const QvMenuSource* s = sourceOf(manager_);
+    if (!s) return;
+    // An empty list has no track: -2 stands for it, -1 for one not shown yet.
+    const int track = entry >= 0 ? trackOf(entry) : -2;
+    if (track == previewed_) return;
+    previewed_ = track;
+    qvPreviewTrack(manager_, track >= 0 ? s->trackFileName(track) : std::string(),
+                   track >= 0 && s->userTrack(track));
 }
 
 void QvEventListPage::onUpDown(engine::UIInputEvent*, int up) {
@@ -296,6 +312,7 @@ void QvEventListPage::updateNavigationBar() {
 void QvEventListPage::update(float dt) {
     QvBasicMenuPage::update(dt);
     before_ = getSelectedIndex();
+    preview();
     if (menuList_ && menuList_->selectedIndex() != barRow_) {
         barRow_ = menuList_->selectedIndex();
         updateNavigationBar();

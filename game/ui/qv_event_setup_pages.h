@@ -87,10 +87,16 @@ public:
 protected:
     // The entries' names and whether each can be raced.
     virtual void collect() = 0;
+    // The track an entry is raced on, whose preview the page shows.
+    virtual int trackOf(int entry) const = 0;
     std::vector<std::pair<std::string, bool>> names_;
 
 private:
     void show();
+    // The selected entry's track on the preview, once for each track the selection reaches
+    // (by key or pointer).
+    void preview();
+    int previewed_ = -1;
     int lines() const;
     int barRow_ = -2;
     int top_ = 0;
@@ -109,6 +115,7 @@ public:
 
 protected:
     void collect() override;
+    int trackOf(int entry) const override { return tracks_[std::size_t(entry)]; }
 
 private:
     std::vector<int> tracks_;
@@ -128,6 +135,7 @@ public:
 
 protected:
     void collect() override;
+    int trackOf(int entry) const override { return activities_[std::size_t(entry)].first; }
 
 private:
     std::vector<std::pair<int, int>> activities_;

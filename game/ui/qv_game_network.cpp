@@ -1,7 +1,5 @@
 #include "game/ui/qv_game_network.h"
 
-#include "engine/core/data/host_path.h"
-#include "game/shell/network/qv_network_record.h"
 #include "game/shell/qv_frame_states.h"
 #include "game/shell/qv_game.h"
 #include "game/shell/race_setup.h"
@@ -59,17 +57,7 @@ struct QvGameNetwork::Parts {
         if (online) reporter = std::make_unique<online::RaceReporter>(online);
         manager->launchRace = [this](const net::PreparedRace& r) { launch(r); };
         // The others see the rider's vehicle in the lobby and race against it.
-        manager->buildLocalRecord = [this](std::uint8_t* r) {
-            writeRecordVehicle(r, NetworkRecordSize, localVehicleType(), 0);
-        };
-        manager->buildLocalShortRecord = [this](std::uint8_t* r) {
-            writeRecordVehicle(r, ShortRecordSize, localVehicleType(), 0);
-        };
-    }
-    // The type of the vehicle the player chose (-1: none of the game's).
-    int localVehicleType() const {
-        const QvVehicleKind* kind = game ? findVehicleKind(game->race.vehicle) : nullptr;
-        return kind ? int(kind->type) : -1;
+        qvRecordOwnVehicle(*manager, game);
     }
     ~Parts() {
         // The race, the port and the manager listen to the session: they go first.
@@ -155,13 +143,6 @@ struct QvGameNetwork::Parts {
         if (!next->prepare(prepared, manager->hosting, *game, error)) {
             platform::trace(platform::TraceLevel::Warning, "Net", "the lobby's race: %s", error.c_str());
             return;
-        }
-        // The rider races a vehicle the game allows: its own, or the first the game allows.
-        if (const QvVehicleKind* kind = qvRaceableKind(game->race.vehicle, prepared.setup.vehicleMask);
-            kind && !engine::equalsNoCase(kind->name, game->race.vehicle)) {
-            platform::trace(platform::TraceLevel::Info, "Net", "the game does not allow the %s: the %s races",
-                            game->race.vehicle.c_str(), kind->name);
-            game->race.vehicle = kind->name;
         }
         if (race) race->leaveGame();
         race = std::move(next);

@@ -1,5 +1,6 @@
 #include "game/ui/qv_lan_race.h"
 
+#include "engine/core/data/host_path.h"
 #include "engine/race/race_status_class.h"
 #include "game/shell/activities/qv_activity.h"
 #include "game/shell/network/qv_network_record.h"
@@ -8,9 +9,11 @@
 #include "game/shell/world/qv_player.h"
 #include "game/shell/world/qv_world.h"
 #include "game/shell/world/race_replay.h"
+#include "game/ui/pages/qv_pages_network_attributes.h"
 #include "game/vehicles/qv_vehicle.h"
 #include "net/modules/game_session_link.h"
 #include "net/modules/racer_replication.h"
+#include "platform/os/trace.h"
 
 #include <algorithm>
 #include <array>
@@ -28,12 +31,17 @@ namespace {
 
 const char* const LanTracks[] = {"Valley", "Arena"};
 
-std::string vehicleOfRecord(const std::uint8_t* record, std::size_t size) {
+// The vehicle a rider of the game races: the one its record names when the game allows it,
+// else the first the game allows, by the same rule on every machine (the rider's own among
+// them); empty (the player's) when the game allows none of ours.
+std::string vehicleOfRecord(const std::uint8_t* record, std::size_t size, std::int32_t mask) {
     std::int32_t type = -1, bikeClass = 0;
-    if (!readRecordVehicle(record, size, type, bikeClass)) return {};
-    for (const QvVehicleKind& kind : QvVehicleKinds)
-        if (int(kind.type) == type) return kind.name;
-    return {};
+    const char* named = "";
+    if (readRecordVehicle(record, size, type, bikeClass))
+        for (const QvVehicleKind& kind : QvVehicleKinds)
+            if (int(kind.type) == type) named = kind.name;
+    const QvVehicleKind* raced = qvRaceableKind(named, mask);
+    return raced ? raced->name : named;
 }
 
 } // namespace
@@ -53,6 +61,19 @@ float QvSharedClockPace::seconds(const QvGame* game, float step) {
     if (before < 0.0) return step;
     const double counted = (now - before) * double(std::max(1, game->timeLapse));
     return counted > 0.0 && counted < double(MostCounted) ? float(counted) : 0.0f;
+}
+
+void qvRecordOwnVehicle(net::NetManager& manager, const QvGame* game) {
+    const auto type = [game] {
+        const QvVehicleKind* kind = game ? findVehicleKind(game->race.vehicle) : nullptr;
+        return kind ? std::int32_t(kind->type) : -1;
+    };
+    manager.buildLocalRecord = [type](std::uint8_t* r) {
+        writeRecordVehicle(r, NetworkRecordSize, type(), 0);
+    };
+    manager.buildLocalShortRecord = [type](std::uint8_t* r) {
+        writeRecordVehicle(r, ShortRecordSize, type(), 0);
+    };
 }
 
 int lanTrackId(const std::string& track) {
@@ -277,6 +298,9 @@ bool QvLanRace::prepare(const net::PreparedRace& race, bool hosting, QvGame& gam
     // there (by its pad or, asked to, its computer driver), the others follow their machines.
     game.race.opponentNames.clear();
     game.race.opponentVehicles.clear();
+    // An aircraft among cars races as the player's vehicle, which differs from machine to
+    // machine: none flies in a network race.
+    const std::int32_t mask = race.setup.vehicleMask & ~(1 << QvBitPlane | 1 << QvBitHelicopter);
     game.race.remoteGridSlots = 0;
     for (std::size_t i = 0; i < race.participants.size(); ++i) {
         const net::RaceParticipant& p = race.participants[i];
@@ -287,8 +311,16 @@ bool QvLanRace::prepare(const net::PreparedRace& race, bool hosting, QvGame& gam
         } else {
             game.race.remoteGridSlots |= 1u << i;
             // Another machine's racer in the vehicle its record names (none: the player's).
-            game.race.opponentVehicles.push_back(vehicleOfRecord(p.record.data(), p.record.size()));
+            game.race.opponentVehicles.push_back(vehicleOfRecord(p.record.data(), p.record.size(), mask));
         }
+    }
+    // The rider races a vehicle the game allows: its own, or the first the game allows, as the
+    // others take its record.
+    if (const QvVehicleKind* kind = qvRaceableKind(game.race.vehicle, mask);
+        kind && !engine::equalsNoCase(kind->name, game.race.vehicle)) {
+        platform::trace(platform::TraceLevel::Info, "Net", "the game does not allow the %s: the %s races",
+                        game.race.vehicle.c_str(), kind->name);
+        game.race.vehicle = kind->name;
     }
     game.seeded = true;
     game.seed = std::uint32_t(session.sessionUID());

@@ -35,6 +35,10 @@ private:
     double last_ = -1.0;
 };
 
+// The local rider's records, full and short, tell the others the type of the vehicle the
+// game's race names when the records are sent (-1, none of ours, for a name of no kind).
+void qvRecordOwnVehicle(net::NetManager& manager, const QvGame* game);
+
 class QvLanRace {
 public:
     QvLanRace(net::NetworkSession& session, net::NetworkGlobalTime& clock);

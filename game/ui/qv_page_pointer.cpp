@@ -5,6 +5,7 @@
 #include "engine/ui/ui_user.h"
 #include "game/ui/core/qv_page.h"
 #include "game/ui/core/qv_ui_manager.h"
+#include "game/ui/widgets/qv_ui_lists.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,6 +65,22 @@ void send(QvPage& page, int code) {
     page.onInputPressed(&event);
 }
 
+// The engine's plain list walks silently, and the page plays the move in its place; the
+// game's lists play the sound of their own keys' move when they would play it for a key.
+void soundMove(QvBasicMenuPage& menu) {
+    if (menu.plainMenuRow() >= 0) {
+        menu.playSound(menu.ui().audio().findSound(QvPage::MoveSound));
+        return;
+    }
+    auto* list = dynamic_cast<QvUIListContainer*>(menu.menuList());
+    if (!list) return;
+    if (list->navigationType == engine::UIListContainer::LeftRight) {
+        if (list->flags & QvUIListContainer::PlayLeftRight) qvPlayUISound(list->leftRightSound);
+    } else if (list->flags & QvUIListContainer::PlayUpDown) {
+        qvPlayUISound(list->upDownSound);
+    }
+}
+
 } // namespace
 
 int qvMenuRowAt(const QvPage& page, float x, float y) {
@@ -108,8 +125,10 @@ void qvPagePointer(QvPage& page, float x, float y, int button) {
     const int row = qvMenuRowAt(page, x, y);
     auto* menu = dynamic_cast<QvBasicMenuPage*>(&page);
     if (row < 0 || !menu || !menu->menuList()) return;
-    // The page moves its own choice with the row, as a key would.
+    // The page moves its own choice with the row, as a key would, and is heard as a key is.
+    const int before = menu->menuList()->selectedIndex();
     menu->pointAtMenuRow(row);
+    if (menu->menuList()->selectedIndex() != before) soundMove(*menu);
     if (button == 1) send(page, dynamic_cast<QvOptionPage*>(&page) ? QvCodeRight : QvCodeAccept);
 }
 

@@ -27,7 +27,6 @@ constexpr const char* VehicleLine = "Vehicle 1";
 constexpr const char* GroupLine = "Vehicle Group";
 constexpr const char* BikeClassLine = "Qv Bike Classes";
 constexpr const char* PhysicsLine = "Physics Model";
-constexpr const char* PreviewLayer = "QvTrackPreview";
 
 // The text that names an event; the free ride, the big air and the activities of no event
 // have none among the events' own.
@@ -284,9 +283,8 @@ void QvQuickRacePage::show() {
         "the quick race shows event %d, track %d, activity %d, vehicle %d, group %d, %d opponents", event_,
         choice_.track, choice_.activity, choice_.vehicle, group_, choice_.opponents);
     // The chosen track's pictures on the page's preview, when it has one.
-    if (auto* preview = dynamic_cast<QvTrackPreviewLayer*>(manager_.findLayer(PreviewLayer)); preview && any)
-        if (const std::string file = s->trackFileName(choice_.track); !file.empty())
-            preview->loadPreview(file.c_str());
+    qvPreviewTrack(manager_, any ? s->trackFileName(choice_.track) : std::string(),
+                   any && s->userTrack(choice_.track));
 }
 
 void QvQuickRacePage::onLeftRight(engine::UIInputEvent*, int left) {

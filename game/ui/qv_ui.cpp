@@ -42,10 +42,12 @@
 #include "game/ui/hud/qv_hud_world.h"
 #include "game/ui/hud/qv_page_activity.h"
 #include "game/ui/layers/qv_background_layers.h"
+#include "game/ui/layers/qv_navigation_layer.h"
 #include "game/ui/pages/qv_pages_after_results.h"
 #include "game/ui/pages/qv_pages_boot.h"
 #include "game/ui/pages/qv_pages_challenges.h"
 #include "game/ui/pages/qv_pages_championships.h"
+#include "game/ui/pages/qv_pages_controller.h"
 #include "game/ui/pages/qv_pages_network_port.h"
 #include "game/ui/pages/qv_pages_points_store.h"
 #include "game/ui/pages/qv_pages_profile.h"
@@ -179,6 +181,8 @@ std::unique_ptr<QvGameUI> QvUI::make(QvGame& game) {
     // What the front-end pages reach of the game.
     QvPagesServices& pages = qvPagesServices();
     pages.controls = game.controls();
+    // The bar of hints names the keys the menus have bound.
+    QvBaseNavigationLayer::bindingName = [](int input) { return qvMenuInputName(input); };
     pages.registry = game.registrySettings;
     pages.profile = game.records() ? game.records()->profile() : nullptr;
     // The pages' charts run on the game's flow engine, on the popups of the interface loaded.
@@ -317,6 +321,12 @@ std::unique_ptr<QvGameUI> QvUI::make(QvGame& game) {
             for (int t = 0; t < stockTracks; ++t)
                 names.push_back(menu->trackName(t));
             return names;
+        };
+        pages.seasonTrackFiles = [menu, stockTracks] {
+            std::vector<std::string> files;
+            for (int t = 0; t < stockTracks; ++t)
+                files.push_back(menu->trackFileName(t));
+            return files;
         };
         const auto seasonChoice = [menu,
                                    stockTracks](const QvChampionship& season) -> std::optional<QvMenuChoice> {
@@ -522,7 +532,7 @@ bool QvUI::loadUI(int mode, const std::string& group, const std::string& firstPa
     // or this machine dropped) leaves for the network's main page.
     if ((engine::sameUIName(firstPage, "Network Lobby Host") ||
          engine::sameUIName(firstPage, "Network Lobby Client")) &&
-        (!network_ || !network_->port().inGame()))
+        (!network_ || !network_->port().inSession()))
         opening = network_ ? qvNetworkMainPage(network_->port()) : QvPageMainMenu::PageName;
     // A week whose pages were not left through (the race left another way) closes here.
     forgetChallenge();
@@ -596,6 +606,9 @@ void QvUI::raceLoaded(QvWorld* world) {
     auto raceLink = std::make_unique<QvWorldPauseRace>(*world, QvGame::current());
     // The race again after its results: the overlays the results took away come back.
     raceLink->onRestart = [this, world] {
+        // The race run again in the same world is a race of its own: its end or its leaving
+        // counts again.
+        if (countedRace_ == world) countedRace_ = nullptr;
         if (!activityPage_ || activityPage_->attached()) return;
         const QvSettings* units = nullptr;
         if (QvGame* game = QvGame::current(); game && game->records()) units = game->records()->settings();
@@ -874,9 +887,12 @@ void QvUI::raceOver(QvWorld* world) {
 
 void QvUI::raceLeft(QvWorld* world) {
     const QvActivity* activity = world ? world->activity() : nullptr;
-    // A ghost run left before its session is over counts its laps then, as a race not finished;
-    // once, and not after its end counted it.
-    if (!activity || countedRace_ == world || activity->getRaceMode() != QvActivitySettings::RaceGhost)
+    // A race or a ghost run left before its end (the pause menu's Quit, the quit question, the
+    // game closed) counts then as a race not finished: its laps, their time and its best lap;
+    // once, and not after its end counted it. Practice counts nothing.
+    if (!activity || countedRace_ == world) return;
+    if (const int mode = activity->getRaceMode();
+        mode != QvActivitySettings::RaceCompetition && mode != QvActivitySettings::RaceGhost)
         return;
     countedRace_ = world;
     const QvSettings* settings = nullptr;

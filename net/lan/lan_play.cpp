@@ -1,6 +1,7 @@
 #include "net/lan/lan_play.h"
 
 #include "net/modules/join_messages.h"
+#include "platform/os/trace.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -431,6 +432,13 @@ void LanNetworkClient::onConnectResult(NetworkSession* session, int connection, 
 int LanNetworkClient::tick(float seconds) {
     if (searching_ && (searchTimer_ += seconds) > SearchTime) {
         searching_ = false;
+        // Answers that were not ours or not whole tell why a search that should have found
+        // a host found none.
+        platform::trace(
+            platform::TraceLevel::Info, "Net",
+            "the LAN search ended: %zu found (since the socket opened, %llu not ours, %llu damaged)",
+            found_.size(), static_cast<unsigned long long>(discovery_.ignored),
+            static_cast<unsigned long long>(discovery_.refused));
         for (std::size_t i = 0; i < found_.size(); ++i)
             for (LanSearchListener* l : std::vector<LanSearchListener*>(searchListeners_))
                 l->onGameFound(int(i));

@@ -172,6 +172,8 @@ public:
     NetworkServer* server() const { return server_.get(); }
     NetworkGame* gameModule() const { return game_; }
     LanNetworkHost* lanHost() const { return lanHost_.get(); }
+    // The online game's host (null unless one is made), as its base.
+    NetworkHost* onlineHost() const { return onlineHost_.get(); }
     // The player or game an invitation points to: a copy of its row, or null.
     void storePendingInvite(const ResultRow& row);
     void clearPendingInvite();

@@ -19,13 +19,69 @@ template <class T> void eraseOne(std::vector<T*>& v, T* item) {
 } // namespace
 
 NetworkGame::~NetworkGame() {
-    if (session_) session_->removeCallbacks(this);
+    if (session_) {
+        session_->removeCallbacks(this);
+        if (session_->natOwner == this) session_->natHandler = nullptr, session_->natOwner = nullptr;
+    }
 }
 
 void NetworkGame::attach(NetworkSession* session) {
-    if (session_) session_->removeCallbacks(this);
-    if (session) session->addCallbacks(this);
+    if (session_) {
+        session_->removeCallbacks(this);
+        if (session_->natOwner == this) session_->natHandler = nullptr, session_->natOwner = nullptr;
+    }
+    if (session) {
+        session->addCallbacks(this);
+        // The game module attached last is the current one: the negotiation's datagrams go to it.
+        session->natOwner = this;
+        session->natHandler = [this](const std::uint8_t* data, std::size_t length,
+                                     const NetworkAddress& from) { onNatDatagram(data, length, from); };
+    }
     init(session);
+}
+
+void NetworkGame::clearNatRecords() {
+    natRecords_.clear();
+}
+
+bool NetworkGame::addNatRecord(const NatRecord& record) {
+    if (natRecords_.size() >= MaxNatRecords || (record.slot >= 0 && natRecordOf(record.slot))) return false;
+    for (const NatRecord& r : natRecords_)
+        if (r.cookie == record.cookie) return false;
+    natRecords_.push_back(record);
+    return true;
+}
+
+void NetworkGame::dropNatRecord(std::int32_t cookie) {
+    std::erase_if(natRecords_, [cookie](const NatRecord& r) { return r.cookie == cookie; });
+}
+
+NatRecord* NetworkGame::natRecordOf(int slot) {
+    for (NatRecord& r : natRecords_)
+        if (r.slot == slot) return &r;
+    return nullptr;
+}
+
+bool NetworkGame::cancelNatNegotiation(int slot) {
+    const NatRecord* r = natRecordOf(slot);
+    if (!r) return false;
+    dropNatRecord(r->cookie);
+    return true;
+}
+
+int NetworkGame::tick(float seconds) {
+    // One negotiation at a time: the first record, once the one before it is done.
+    if (!natRecords_.empty() && !natRecords_.front().started) {
+        NatRecord offered = natRecords_.front();
+        const std::int32_t cookie = offered.cookie;
+        if (beginNatNegotiation(offered)) {
+            for (NatRecord& r : natRecords_)
+                if (r.cookie == cookie) r = offered;
+        } else {
+            dropNatRecord(cookie);
+        }
+    }
+    return NetworkModule::tick(seconds);
 }
 
 void NetworkGame::removeListener(NetworkGameListener* l) {
@@ -355,6 +411,9 @@ void NetworkClient::leave() {
     if (hostConnection_ >= 0 && session_) session_->disconnect(hostConnection_);
     hostConnection_ = -1;
     localSlot_ = -1;
+    for (int i = 0; i < Slots; ++i)
+        cancelNatNegotiation(i);
+    clearNatRecords();
     state_ = Idle;
     timer_ = 0.0f;
     toAnnounce_ = announced_ = 0;
@@ -431,6 +490,20 @@ int NetworkClient::onMessage(NetworkSession*, const Message& m, int connection) 
         if (readPlayerNotice(m.payload, m.length, notice)) onNotice(notice);
         return 1;
     }
+    if (id == NatRequestId) {
+        // The host forwards another player's request to negotiate with us: that player, once
+        // announced, asks for our own slot.
+        NatRequest r;
+        if (state_ >= WaitingForPlayers && readNatRequest(m.payload, m.length, r) && r.toSlot == localSlot_ &&
+            r.fromSlot >= 1 && r.fromSlot < Slots && r.fromSlot != localSlot_ && r.cookie != 0) {
+            cancelNatNegotiation(r.fromSlot); // a newer request replaces an older one
+            NatRecord record;
+            record.cookie = r.cookie;
+            record.slot = r.fromSlot;
+            addNatRecord(record);
+        }
+        return 1;
+    }
     if (id == AttributeId) {
         AttributeMessage a;
         if (state_ < WaitingForPlayers || !readAttribute(m.payload, m.length, a)) return 1;
@@ -494,6 +567,7 @@ void NetworkClient::onNotice(const PlayerNotice& n) {
     if (n.slot == 0 || n.slot == localSlot_) return;
     PlayerSlot& s = slots_[std::size_t(n.slot)];
     if (n.kind == NoticeLeft) {
+        cancelNatNegotiation(n.slot);
         if (s.connection >= 0) session_->disconnect(s.connection);
         if (s.ready) {
             markRowGone(n.slot);
@@ -501,6 +575,8 @@ void NetworkClient::onNotice(const PlayerNotice& n) {
                 l->onPlayerLeft(n.slot, s.connection);
         }
         clearSlot(n.slot);
+        // The player may be the last one this machine waited for.
+        checkAllConnected();
         return;
     }
     if (s.ready) return; // announced already
@@ -532,7 +608,16 @@ void NetworkClient::onNotice(const PlayerNotice& n) {
     } else if (n.publicAddress.ip == n.localAddress.ip) {
         s.addresses[2] = n.publicAddress;
         s.connection = session_->connect(s.addresses[2], localSlot_);
-    } else if (!beginNatNegotiation(n.slot)) {
+    } else {
+        // Behind a router of its own: reached through a negotiation, which the tick starts.
+        NatRecord r;
+        r.cookie = newNatCookie();
+        r.slot = n.slot;
+        r.initiator = 1;
+        if (addNatRecord(r)) {
+            checkAllConnected();
+            return;
+        }
         s.connection = -1;
     }
     if (s.connection < 0)
@@ -541,11 +626,67 @@ void NetworkClient::onNotice(const PlayerNotice& n) {
     checkAllConnected();
 }
 
-bool NetworkClient::beginNatNegotiation(int slot) {
+bool NetworkClient::beginNatNegotiation(NatRecord& r) {
+    // Without a negotiation service the player is tried at its public address.
+    if (!r.initiator || r.slot < 1 || r.slot >= Slots || !session_) return false;
+    connectNegotiated(r.slot, slots_[std::size_t(r.slot)].addresses[0]);
+    return false;
+}
+
+void NetworkClient::connectNegotiated(int slot, const NetworkAddress& address) {
     PlayerSlot& s = slots_[std::size_t(slot)];
-    s.addresses[2] = s.addresses[0];
-    s.connection = session_->connect(s.addresses[2], localSlot_);
-    return s.connection >= 0;
+    if (!s.ready || s.connection >= 0) return;
+    s.addresses[2] = address;
+    s.connection = session_->connect(address, localSlot_);
+    if (s.connection >= 0) return;
+    for (NetworkClientListener* l : std::vector<NetworkClientListener*>(listeners_))
+        l->onPlayerConnection(slot, -1, 0);
+    fail(JoinNoSlot);
+}
+
+bool NetworkClient::negotiating() const {
+    for (const NatRecord& r : natRecords_)
+        if (r.initiator) return true;
+    return false;
+}
+
+void NetworkClient::onNatComplete(std::int32_t cookie, bool success, const NetworkAddress& address) {
+    NatRecord* found = nullptr;
+    for (NatRecord& r : natRecords_)
+        if (r.cookie == cookie) found = &r;
+    if (!found) return;
+    const NatRecord r = *found;
+    dropNatRecord(cookie);
+    if (r.join) {
+        // The host is joined where its router lets us in.
+        char name[PlayerNameSize];
+        std::memcpy(name, localName_, sizeof name);
+        if (success && state_ == Idle && hostConnection_ < 0 && NetworkClient::join(address, name)) return;
+        for (NetworkClientListener* l : std::vector<NetworkClientListener*>(listeners_))
+            l->onJoinResult(-1, JoinNoAnswer, nullptr, 0);
+        return;
+    }
+    if (r.slot < 1 || r.slot >= Slots) return;
+    if (!r.initiator) {
+        // The other side connects; a player's own connection request ends the wait for it.
+        if (success) slots_[std::size_t(r.slot)].addresses[2] = address;
+        return;
+    }
+    if (success) {
+        connectNegotiated(r.slot, address);
+        return;
+    }
+    for (NetworkClientListener* l : std::vector<NetworkClientListener*>(listeners_))
+        l->onPlayerConnection(r.slot, -1, 0);
+    fail(JoinNoSlot);
+}
+
+std::int32_t NetworkClient::newNatCookie() {
+    // Random, so that games negotiating at once through one service do not meet each other.
+    std::int32_t cookie = 0;
+    while (cookie == 0)
+        cookie = std::int32_t(random_());
+    return cookie;
 }
 
 int NetworkClient::onConnectRequest(NetworkSession*, const NetworkAddress& peer, int connection, int cookie) {
@@ -556,6 +697,8 @@ int NetworkClient::onConnectRequest(NetworkSession*, const NetworkAddress& peer,
     if (state_ < WaitingForReply || cookie < 1 || cookie > 5 || cookie == localSlot_) return 0;
     PlayerSlot& s = slots_[std::size_t(cookie)];
     if (s.occupied || s.connection >= 0) return 0;
+    // A player that negotiated with us arrives: its negotiation has served.
+    cancelNatNegotiation(cookie);
     s.connection = connection;
     s.addresses[2] = peer;
     s.occupied = true;
@@ -595,7 +738,7 @@ int NetworkClient::tick(float seconds) {
             clearSlot(i);
         }
     }
-    if (state_ == WaitingForReply || state_ == WaitingForPlayers) {
+    if (state_ == WaitingForReply || (state_ == WaitingForPlayers && !negotiating())) {
         timer_ -= seconds;
         if (timer_ <= 0.0f) fail(state_ == WaitingForReply ? JoinNoAnswer : JoinNoSlot);
     }

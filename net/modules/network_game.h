@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,17 @@ struct ResultRow {
     NetworkAddress address;
     std::int32_t slot = -1;
     std::int32_t order = 0;
+};
+
+// A pending NAT negotiation: the cookie both sides name, the slot of the player it is for,
+// whether this side asked for it (it connects when done), whether it runs, and whether it
+// serves this machine's own join.
+struct NatRecord {
+    std::int32_t cookie = 0;
+    std::int32_t slot = -1;
+    std::int32_t initiator = 0;
+    std::int32_t started = 0;
+    std::int32_t join = 0;
 };
 
 class NetworkGameListener {
@@ -98,8 +110,25 @@ public:
     const std::vector<ResultRow>& resultRows() const { return rows_; }
     // The machine's own player.
     void setLocalPlayer(const char* name, std::int32_t value);
+    static constexpr std::size_t MaxNatRecords = 8;
+    const std::vector<NatRecord>& natRecords() const { return natRecords_; }
+    void clearNatRecords();
+    int tick(float seconds) override;
 
 protected:
+    // The first pending record that does not run yet is offered here by the tick: true when a
+    // negotiation started for it (started set), false drops it. The base has no negotiation.
+    virtual bool beginNatNegotiation(NatRecord&) { return false; }
+    // A NAT-negotiation datagram the session handed up (its magic first).
+    virtual void onNatDatagram(const std::uint8_t* /*data*/, std::size_t /*length*/,
+                               const NetworkAddress& /*from*/) {}
+    // The negotiation for the slot, if one runs or waits, ends unfinished; true when there was one.
+    virtual bool cancelNatNegotiation(int slot);
+    // False when the records are full or the slot has one already.
+    bool addNatRecord(const NatRecord& record);
+    void dropNatRecord(std::int32_t cookie);
+    NatRecord* natRecordOf(int slot);
+
     void clearSlot(int i);
     void enterRow(int slot);
     void markRowGone(int slot);
@@ -114,6 +143,7 @@ protected:
     std::vector<ResultRow> rows_;
     std::int32_t orderCounter_ = 0;
     std::vector<NetworkGameListener*> gameListeners_;
+    std::vector<NatRecord> natRecords_;
 };
 
 class NetworkHost : public NetworkGame {
@@ -164,8 +194,16 @@ protected:
     int onMessage(NetworkSession*, const Message& message, int connection) override;
     void onConnectResult(NetworkSession*, int connection, bool accepted) override;
     void onConnectionLost(NetworkSession*, int connection) override;
-    // A player behind another router than ours; the base connects directly.
-    virtual bool beginNatNegotiation(int slot);
+    bool beginNatNegotiation(NatRecord& record) override;
+    // Connects the announced player's slot at the address; a failure leaves the game.
+    void connectNegotiated(int slot, const NetworkAddress& address);
+    std::int32_t newNatCookie();
+    // A negotiation this side asked for ended: with success the player's slot connects to
+    // the address; a failure leaves the game (the player cannot be reached). A negotiation the
+    // other side asked for only ends.
+    void onNatComplete(std::int32_t cookie, bool success, const NetworkAddress& address);
+    // Set while a negotiation this side asked for runs: the wait for the players holds.
+    bool negotiating() const;
 
 private:
     void fail(int result);
@@ -180,6 +218,7 @@ private:
     int toAnnounce_ = 0;
     int announced_ = 0;
     float timer_ = 0.0f;
+    std::minstd_rand random_{std::random_device{}()};
 };
 
 } // namespace net

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace online {
@@ -103,6 +104,9 @@ public:
     // This machine's address as the service saw it at the last sign-in (host order); 0 when
     // not signed in.
     virtual std::uint32_t publicIp() const { return 0; }
+    // The service's NAT-negotiation endpoint (IPv4 and port, host order): its own address at
+    // the port after its own. 0 when there is no service.
+    virtual std::pair<std::uint32_t, std::uint16_t> natEndpoint() const { return {0, 0}; }
 };
 
 // The service when none is configured or it cannot be reached.

@@ -30,6 +30,9 @@ public:
     std::int64_t timeoutMs = 10000;
     bool connected() const { return fd_ >= 0 && !connecting_; }
     std::size_t waiting() const { return pending_.size(); }
+    std::pair<std::uint32_t, std::uint16_t> natEndpoint() const override {
+        return {ip_, port_ == 65535 ? 0 : std::uint16_t(port_ + 1)};
+    }
     // Why the last connection failed ("" when none did).
     const std::string& lastError() const { return lastError_; }
 

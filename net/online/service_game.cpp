@@ -45,6 +45,43 @@ bool parseHex64(const std::string& text, std::uint64_t& out) {
     return true;
 }
 
+// The endpoint the setting names, else the service's own.
+net::NetworkAddress natEndpointOf(const net::NetworkAddress& configured, const OnlineService& service) {
+    if (configured.port != 0) return configured;
+    const auto [ip, port] = service.natEndpoint();
+    net::NetworkAddress a;
+    a.ip = ip ? net::toNetworkOrder(ip) : 0;
+    a.port = port;
+    return a;
+}
+
+std::unique_ptr<NatNegotiation> startNegotiation(net::NetworkSession* session, std::int32_t cookie,
+                                                 std::uint8_t index, const net::NetworkAddress& endpoint,
+                                                 std::uint64_t callGameId = 0) {
+    auto nat = std::make_unique<NatNegotiation>(
+        std::uint32_t(cookie), index, endpoint,
+        [session](const net::NetworkAddress& to, const std::uint8_t* data, std::size_t length) {
+            return session->sendNatDatagram(to, data, length);
+        },
+        callGameId);
+    nat->start();
+    return nat;
+}
+
+// Ticks the negotiation; when it ended, the outcome and it is gone.
+bool negotiationEnded(std::unique_ptr<NatNegotiation>& nat, float seconds, std::int32_t& cookie, bool& done,
+                      net::NetworkAddress& peer) {
+    if (!nat) return false;
+    nat->tick(seconds);
+    const NatNegotiation::State state = nat->state();
+    if (state != NatNegotiation::State::Done && state != NatNegotiation::State::Failed) return false;
+    cookie = std::int32_t(nat->cookie());
+    done = state == NatNegotiation::State::Done;
+    peer = nat->peer();
+    nat.reset();
+    return true;
+}
+
 const std::string* keyOf(const GameListing& game, const char* key) {
     for (const auto& [k, v] : game.keys)
         if (k == key) return &v;
@@ -176,13 +213,56 @@ void ServiceNetworkHost::reportChange() {
     publish();
 }
 
+void ServiceNetworkHost::listen() {
+    sinceListen_ = 0.0f;
+    const net::NetworkAddress endpoint = natEndpointOf(natService, *service_);
+    if (!gameId_ || !endpoint.ip || !endpoint.port || !session_) return;
+    NatDatagram d;
+    d.kind = NatKind::Listen;
+    d.gameId = std::uint64_t(gameId_);
+    std::uint8_t bytes[NatListenSize];
+    session_->sendNatDatagram(endpoint, bytes, writeNatDatagram(bytes, d));
+}
+
 int ServiceNetworkHost::tick(float seconds) {
     service_->update();
     if (hosting()) {
         sinceBeat_ += seconds;
         if (sinceBeat_ >= HeartbeatSeconds) publish();
+        // The endpoint hears from a listed game as often as the list does, and at once.
+        sinceListen_ += seconds;
+        if (gameId_ && (sinceListen_ >= HeartbeatSeconds || listenedFor_ != gameId_)) {
+            listenedFor_ = gameId_;
+            listen();
+        }
     }
+    std::int32_t cookie = 0;
+    bool done = false;
+    net::NetworkAddress peer;
+    if (negotiationEnded(nat_, seconds, cookie, done, peer)) dropNatRecord(cookie);
     return NetworkHost::tick(seconds);
+}
+
+bool ServiceNetworkHost::beginNatNegotiation(net::NatRecord& r) {
+    const net::NetworkAddress endpoint = natEndpointOf(natService, *service_);
+    if (nat_ || !hosting() || !session_ || !endpoint.ip || !endpoint.port) return false;
+    nat_ = startNegotiation(session_, r.cookie, 1, endpoint);
+    r.started = 1;
+    return true;
+}
+
+void ServiceNetworkHost::onNatDatagram(const std::uint8_t* data, std::size_t length,
+                                       const net::NetworkAddress& from) {
+    NatDatagram d;
+    const net::NetworkAddress endpoint = natEndpointOf(natService, *service_);
+    if (hosting() && readNatDatagram(data, length, d) && d.kind == NatKind::Offer && from == endpoint &&
+        d.cookie != 0) {
+        net::NatRecord r;
+        r.cookie = std::int32_t(d.cookie);
+        addNatRecord(r); // a repeated offer is the same record
+        return;
+    }
+    if (nat_) nat_->onDatagram(data, length, from);
 }
 
 bool ServiceNetworkClient::search(const std::string& filter) {
@@ -237,7 +317,20 @@ bool ServiceNetworkClient::join(int index, const char* name, const std::string& 
     net::NetworkAddress host;
     host.ip = net::toNetworkOrder(a.ip);
     host.port = a.port;
-    return NetworkClient::join(host, name);
+    const net::NetworkAddress endpoint = natEndpointOf(natService, *service_);
+    const bool behindRouter = a.ip == game.publicIp && game.privateIp != 0 && game.privateIp != game.publicIp;
+    if (!behindRouter || !endpoint.ip || !endpoint.port) return NetworkClient::join(host, name);
+    if (!session_ || nat_ || hostConnection() >= 0 || joinState() != Idle) return false;
+    std::snprintf(localName_, sizeof localName_, "%s", name ? name : "");
+    clearNatRecords();
+    net::NatRecord r;
+    r.cookie = newNatCookie();
+    r.slot = 0;
+    r.initiator = r.started = r.join = 1;
+    addNatRecord(r);
+    joinIp_ = game.publicIp;
+    nat_ = startNegotiation(session_, r.cookie, 0, endpoint, std::uint64_t(game.gameId));
+    return true;
 }
 
 void ServiceNetworkClient::onConnectResult(net::NetworkSession* session, int connection, bool accepted) {
@@ -251,6 +344,50 @@ void ServiceNetworkClient::onConnectResult(net::NetworkSession* session, int con
         sendAnswer_ = false;
     }
     NetworkClient::onConnectResult(session, connection, accepted);
+}
+
+int ServiceNetworkClient::tick(float seconds) {
+    service_->update();
+    std::int32_t cookie = 0;
+    bool done = false;
+    net::NetworkAddress peer;
+    if (negotiationEnded(nat_, seconds, cookie, done, peer)) {
+        // A join negotiation's peer must be the listed host's router, no other machine.
+        for (const net::NatRecord& r : natRecords())
+            if (r.cookie == cookie && r.join && peer.hostIp() != joinIp_) done = false;
+        onNatComplete(cookie, done, peer);
+    }
+    return NetworkClient::tick(seconds);
+}
+
+bool ServiceNetworkClient::beginNatNegotiation(net::NatRecord& r) {
+    const net::NetworkAddress endpoint = natEndpointOf(natService, *service_);
+    // No service to negotiate through: the player is tried at its public address.
+    if (endpoint.ip == 0 || endpoint.port == 0) return NetworkClient::beginNatNegotiation(r);
+    if (nat_ || !session_ || r.slot < 1 || r.slot >= Slots) return false;
+    if (r.initiator) {
+        net::NatRequest request;
+        request.fromSlot = localSlot();
+        request.toSlot = r.slot;
+        request.cookie = r.cookie;
+        std::uint8_t bytes[net::NatRequestSize];
+        net::writeNatRequest(bytes, request);
+        if (!sendJoinMessage(hostConnection(), bytes, sizeof bytes)) return false;
+    }
+    nat_ = startNegotiation(session_, r.cookie, r.initiator ? 0 : 1, endpoint);
+    r.started = 1;
+    return true;
+}
+
+void ServiceNetworkClient::onNatDatagram(const std::uint8_t* data, std::size_t length,
+                                         const net::NetworkAddress& from) {
+    if (nat_) nat_->onDatagram(data, length, from);
+}
+
+bool ServiceNetworkClient::cancelNatNegotiation(int slot) {
+    const net::NatRecord* r = natRecordOf(slot);
+    if (r && nat_ && std::int32_t(nat_->cookie()) == r->cookie) nat_.reset();
+    return NetworkClient::cancelNatNegotiation(slot);
 }
 
 } // namespace online

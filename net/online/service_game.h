@@ -7,6 +7,7 @@
 #include "net/manager/net_manager.h"
 #include "net/modules/network_game.h"
 #include "net/modules/service_modules.h"
+#include "net/online/nat_negotiation.h"
 #include "net/online/online_service.h"
 
 #include <functional>
@@ -39,14 +40,25 @@ public:
     // session's own local address.
     std::uint32_t privateIp = 0;
     std::function<void(bool)> onRegistered;
+    // The negotiation endpoint; port 0: the service's own (OnlineService::natEndpoint).
+    net::NetworkAddress natService{0, 0, 4};
+    const NatNegotiation* natNegotiation() const { return nat_.get(); }
 
 protected:
     int onMessage(net::NetworkSession* session, const net::Message& message, int connection) override;
     void onConnectionLost(net::NetworkSession* session, int connection) override;
+    // A joiner's cookie the endpoint offered: negotiated as side 1; the joiner connects.
+    bool beginNatNegotiation(net::NatRecord& record) override;
+    void onNatDatagram(const std::uint8_t* data, std::size_t length,
+                       const net::NetworkAddress& from) override;
 
 private:
     void publish();
+    void listen();
     Fields keys() const;
+    std::unique_ptr<NatNegotiation> nat_;
+    float sinceListen_ = 0.0f;
+    std::int64_t listenedFor_ = 0;
     void refuse(int connection, std::int32_t result);
     // A game with a password lists only its flag and a salt drawn at the start; a joiner
     // answers with the hash of the two, which the host checks at the join request.
@@ -78,12 +90,15 @@ public:
     // the service told at the last sign-in.
     std::uint32_t ownPublicIp = 0;
     // False for an index that names no listed game, or a join the session cannot start. A
-    // game listed with a password is answered with this one.
+    // game listed with a password is answered with this one. A host behind a router of its
+    // own (its listed private address is not its public one) is joined through the NAT
+    // negotiation, when there is an endpoint.
     bool join(int index, const char* name, const std::string& password = {});
-    int tick(float seconds) override {
-        service_->update();
-        return NetworkClient::tick(seconds);
-    }
+    int tick(float seconds) override;
+    // The negotiation endpoint; port 0: the service's own (OnlineService::natEndpoint).
+    net::NetworkAddress natService{0, 0, 4};
+    // The negotiation that runs, if any.
+    const NatNegotiation* natNegotiation() const { return nat_.get(); }
     std::function<void(int)> onGameFound;
     std::function<void()> onSearchComplete;
 
@@ -105,9 +120,18 @@ public:
 
 protected:
     void onConnectResult(net::NetworkSession* session, int connection, bool accepted) override;
+    // Asks the host to forward the request when this side asks, then negotiates through the
+    // service as side 0 (asking) or 1.
+    bool beginNatNegotiation(net::NatRecord& record) override;
+    void onNatDatagram(const std::uint8_t* data, std::size_t length,
+                       const net::NetworkAddress& from) override;
+    bool cancelNatNegotiation(int slot) override;
 
 private:
     std::shared_ptr<OnlineService> service_;
+    std::unique_ptr<NatNegotiation> nat_;
+    // A join through the negotiation takes only the host's public address.
+    std::uint32_t joinIp_ = 0;
     std::vector<GameListing> found_;
     bool sendAnswer_ = false;
     std::uint64_t answer_ = 0;

@@ -15,6 +15,9 @@ const char* const ServiceUsage =
     "  --store PATH|URL   a SQLite file, or a PostgreSQL URL (postgresql://user@host/db);\n"
     "                     default: kestrun/service.db in the user's data folder\n"
     "  --listen IP:PORT   the address to listen on (default 127.0.0.1:7001)\n"
+    "  --nat-port PORT    the UDP port of NAT negotiation on the same address, which the\n"
+    "                     game looks for at the port after --listen's (default 7002; with\n"
+    "                     --listen at port 0, one the system picks)\n"
     "  --cost N           password hashing cost, scrypt's log2 N, 10 to 20 (default 15)\n"
     "  --threads N        serving threads, 1 to 64, each with its own store connection\n"
     "                     (default 4)\n"
@@ -60,6 +63,14 @@ bool parseServiceOptions(const std::vector<std::string>& args, ServiceOptions& o
             }
             out.ip = ip;
             out.port = static_cast<std::uint16_t>(*port);
+        } else if (a == "--nat-port") {
+            if (!value(v)) return false;
+            auto n = online::parseInt(v, 0, 65535);
+            if (!n) {
+                error = "--nat-port needs a port from 0 to 65535";
+                return false;
+            }
+            out.natPort = static_cast<std::uint16_t>(*n);
         } else if (a == "--cost") {
             if (!value(v)) return false;
             auto n = online::parseInt(v, 10, 20);

@@ -182,8 +182,12 @@ public:
     std::int32_t networkMode = ModeNone;
     NetworkAddress publicAddress;
     NetworkAddress localAddress;
-    // The online service's datagrams, for its modules.
+    // The online service's datagrams, for its modules. natOwner names the module that set
+    // natHandler, so that only it clears it.
     std::function<void(const std::uint8_t*, std::size_t, const NetworkAddress&)> natHandler;
+    const void* natOwner = nullptr;
+    // A NAT-negotiation datagram from the session's socket; false when closed or refused.
+    bool sendNatDatagram(const NetworkAddress& to, const std::uint8_t* data, std::size_t length);
     std::function<void(const std::uint8_t*, std::size_t, const NetworkAddress&)> queryHandler;
 
     // What the session moved, for tests and benchmarks.

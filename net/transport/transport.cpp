@@ -209,6 +209,14 @@ long Transport::rawSend(int session, const SocketAddress& to, const std::uint8_t
     return sessions_[session].socket.sendTo(to, data, length);
 }
 
+long Transport::sendNat(int session, const SocketAddress& to, const std::uint8_t* data, std::size_t length) {
+    std::lock_guard lock(sessionMutex_);
+    if (!validSession(session) || !data || length == HeaderSize || length < sizeof NatMagic ||
+        length > DatagramSize || std::memcmp(data, NatMagic, sizeof NatMagic) != 0)
+        return -1;
+    return rawSend(session, to, data, length);
+}
+
 void Transport::sendControl(int session, const SocketAddress& to, std::uint8_t type, std::uint32_t word) {
     std::uint8_t d[HeaderSize];
     writeHeader(d, {type, 0, 0, std::uint32_t(sessions_[session].uid), word});

@@ -137,6 +137,10 @@ public:
     // socket refused it, -1 refused (bad indices, closed, not connected, too long, group data).
     int send(int session, int connection, const void* data, std::size_t length, std::uint32_t flags,
              std::int32_t budgetMs);
+    // A NAT-negotiation datagram (it begins with the magic and is not 12 bytes long) from the
+    // session's own socket to an address outside any connection, so that the routers on the
+    // way learn the socket's mapping. The bytes sent, or -1 (bad session, not such a datagram).
+    long sendNat(int session, const SocketAddress& to, const std::uint8_t* data, std::size_t length);
     // Runs the callbacks of the waiting events, in the order they were posted. 1.
     int dispatchEvents();
     // The value of the connect result being delivered: 1 accepted, -1 denied, 0 no reply.

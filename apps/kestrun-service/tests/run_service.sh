@@ -12,10 +12,11 @@ if "$program" --bogus 2>"$dir/err"; then echo "an unknown argument was taken"; e
 grep -q 'unknown argument "--bogus"' "$dir/err"
 if "$program" --listen 127.0.0.1 2>/dev/null; then echo "an address without a port was taken"; exit 1; fi
 # Port 0: one the system picks, so that parallel tests never meet.
-XDG_DATA_HOME=$dir "$program" --listen 127.0.0.1:0 --cost 10 >"$dir/out" 2>&1 &
+XDG_DATA_HOME=$dir "$program" --listen 127.0.0.1:0 --nat-port 0 --cost 10 >"$dir/out" 2>&1 &
 pid=$!
 for _ in $(seq 100); do grep -q "serving on" "$dir/out" && break; sleep 0.1; done
 grep -q "serving on 127.0.0.1:" "$dir/out" || { cat "$dir/out"; exit 1; }
+grep -Eq "NAT negotiation on UDP port [1-9][0-9]*$" "$dir/out" || { cat "$dir/out"; exit 1; }
 test -f "$dir/kestrun/service.db" || { echo "no store in the data folder"; exit 1; }
 # It serves only TLS, on a certificate it made in the data folder, whose fingerprint it tells.
 test -f "$dir/kestrun/service.crt" || { echo "no certificate in the data folder"; exit 1; }
@@ -35,4 +36,6 @@ wait $pid
 pid=
 if "$program" --cert "$dir/kestrun/service.crt" 2>"$dir/err"; then echo "a certificate without its key was taken"; exit 1; fi
 grep -q -- "--cert and --key go together" "$dir/err"
+if "$program" --nat-port 70000 2>"$dir/err"; then echo "a port out of range was taken"; exit 1; fi
+grep -q -- "--nat-port needs a port" "$dir/err"
 echo "kestrun-service: started on its default store and stopped cleanly"

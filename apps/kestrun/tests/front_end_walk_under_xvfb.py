@@ -7,7 +7,9 @@
 # captured with `xwd -root` once the game says it is on top and checked: lit, with text on
 # it, not the page before, and none of the texts the game tells it shows a raw text id.
 # Multiplayer's ways this build cannot take must say so on their page; the store answers a
-# purchase in its popup; the cars' season begun shows its standings, sorted by the pad's Y. At
+# purchase in its popup; the cars' season begun shows its standings, sorted by the pad's Y; the
+# season's week and the event's activities show the preview of their track (another's on a row
+# of another). At
 # the end a mix accepted on the audio options and the cars' season begun are there again after
 # the game is quit and started anew, and an event set up page by page from the extras' hub is
 # raced.
@@ -24,6 +26,7 @@ import time
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xvfb_game import Game, interface_area, screen_box, to_screen  # noqa: E402
+from xvfb_game import changed as pixels_changed  # noqa: E402
 
 args = sys.argv[1:]
 flags = [a for a in args if a.startswith('--')]
@@ -463,6 +466,53 @@ def rider(walk):
     walk.go('Customize Vehicle', lambda: game.key('Up', 'Return'), 'customize-rider-left')
 
 
+# Where the track preview stands on the pages that choose a track.
+PREVIEW_BOX = (404, 120, 600, 267)
+
+
+def swaps():
+    """The sets the track preview has taken, as the game tells them (not their pictures' turns)."""
+    return [l.split('the track preview shows ', 1)[1] for l in game.log().splitlines()
+            if 'the track preview shows ' in l and ' picture ' not in l]
+
+
+def preview(name, page, track):
+    """The track's preview on the page once its pictures have come: a picture of many colours over
+    the whole of its place."""
+    end = time.time() + 10
+    while not swaps() or swaps()[-1] != track:
+        if time.time() > end:
+            fail('%s: the preview does not show %s (%s)' % (page, track, swaps()[-1:]))
+        time.sleep(0.1)
+
+    def drawn(s):
+        x0, y0, x1, y1 = s.ui_box(PREVIEW_BOX)
+        colours = len(set(s.pixel(x, y) for y in range(y0, y1, 3) for x in range(x0, x1, 3)))
+        lit = s.count((x0, y0, x1, y1), lambda r, g, b: r + g + b > 60, 3)
+        area = len(range(y0, y1, 3)) * len(range(x0, x1, 3))
+        s.report = (colours, lit, area)
+        return colours >= 200 and lit >= area * 0.9
+    s = game.wait_until(name, drawn, 15, lambda s: '%s: no track preview drawn (%d colours, %d of %d lit)' %
+                        ((page,) + s.report))
+    print('ok: %s shows the preview of %s (%d colours, %d of %d lit)' % ((page, track) + s.report))
+    return s
+
+
+def two_tracks(page, name, first, second):
+    """The preview of the first row's track, then Down to the next row, of the second track: its
+    pictures are drawn in place of the first's; Up back to the first row."""
+    before = preview(name, page, first)
+    game.key('Down')
+    after = preview(name + '-other', page, second)
+    box = after.ui_box(PREVIEW_BOX)
+    moved = pixels_changed(before, after, box)
+    if moved < (box[2] - box[0]) * (box[3] - box[1]) // 3:
+        fail('%s: %s shows the picture of %s (%d pixels changed)' % (page, second, first, moved))
+    print('ok: %s: the row of %s shows its preview (%d pixels changed)' % (page, second, moved))
+    game.key('Up')
+    preview(name + '-back', page, first)
+
+
 def season(walk):
     """The cars' season of the nationals begun: its week's page asks the new season's question
     once, then shows week 1 on its track; Back leads out the way it came."""
@@ -485,6 +535,7 @@ def season(walk):
     if 'Week 1' not in week or 'Valley' not in week:
         fail('the season\'s first week is not told: %s' % week)
     print('ok: the cars\' season begun at week 1: %s' % week)
+    preview('season-week-1-preview', 'Champ Options', 'Valley')
     # Its standings, the week's page's last row (Up from the first wraps there): week 1 not raced
     # yet; X sorts by the riders' names, whose header is lit then; Back returns to the week.
     walk.go('National Standings', lambda: game.key('Up', 'Return'), 'season-standings')
@@ -516,6 +567,9 @@ def event(walk, race=False):
     walk.go('Event Type', lambda: game.key('Return'), 'event-type')
     walk.go('Event Selection', lambda: game.key('Return'), 'event-selection')
     walk.go('Activity Selection', lambda: game.key('Return'), 'event-activity')
+    if not race:
+        # The first event's activities are the arena's.
+        preview('event-activity-preview', 'Activity Selection', 'Arena')
     walk.go('Event Options', lambda: game.key('Return'), 'event-options')
     options = shows_line('Event Options')
     if 'Opponents | 3 |' not in options:
@@ -538,6 +592,7 @@ def event(walk, race=False):
     walk.back('Event Selection', 'event-back-to-event')
     walk.back('Event Type', 'event-back-to-type')
     walk.go('Activity Selection', lambda: game.key('Down', 'Return'), 'event-free-ride')
+    two_tracks('Activity Selection', 'event-free-ride-preview', 'Valley', 'Arena')
     walk.back('Event Type', 'event-back-from-free-ride')
     walk.back('Extras', 'event-back-hub')
     walk.back('Main Menu', 'event-back-menu')

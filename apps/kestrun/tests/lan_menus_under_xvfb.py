@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 # A LAN race from the menus alone, two games on one private network, each on an X server of
 # its own: the host goes Multiplayer, LAN, Host a Game, through the event's pages to its lobby;
-# the other types on Direct Connect's keyboard an address that does not parse and a port out
-# of range, each refused with its warning, then finds the host on the game list and joins it
-# (the typed address's join is the page tests' own: here both games share one machine's
-# address); the host launches the race, and both
+# the other finds the host on the game list and goes back, then types on Direct Connect's
+# keyboard an address that does not parse and a port out of range, each refused with its
+# warning, then the address both games share, which finds the host, and joins it; the host
+# launches the race, and both
 # race it (their computer drivers, the clock in time lapse) to its results, the same table on
-# both, and both come back to the lobby of the same game. Each page on the way is captured and
+# both, and both come back to the lobby of the same game, where the joiner's Back asks whether
+# to leave it. Each page on the way is captured and
 # checked: lit, with text, no raw text id.
 #   lan_menus_under_xvfb.py <kestrun> <xwd-to-png script> [pictures folder]
 # Run by lan_menus.sh, which gives the host's X server in KESTRUN_HOST_DISPLAY and
@@ -42,6 +43,18 @@ def type_host(g, text, page, name, texts=()):
     return go(g, page, ['Down', 'Left', 'Return'], name, texts)
 
 
+CARS = ['Buggy', 'Monster truck', 'Baja truck', 'Golf cart', 'Sand rail']
+
+
+def every_car_listed(shown, who):
+    """The game's vehicle lines, below its "Vehicles" label, name each of our five cars."""
+    at = shown.index('Vehicles') + 1 if 'Vehicles' in shown else len(shown)
+    listed = ', '.join(shown[at:]).split(', ')
+    missing = [c for c in CARS if c not in listed]
+    if missing:
+        fail('the %s\'s lobby leaves %s out of the game\'s vehicles: %s' % (who, ', '.join(missing), ' | '.join(shown)))
+
+
 def to_lan(g, who):
     pair.main_menu_row(g, 7)
     go(g, 'Multiplayer Type', ['Return'], who + '-multiplayer')
@@ -71,23 +84,29 @@ try:
     # The game allows the vehicles our riders race: cars, no bikes.
     if 'Buggy' not in shown[at] or 'bike' in ' '.join(shown):
         fail('the lobby allows other vehicles than ours: %s' % ' | '.join(shown))
-    # On Direct Connect's keyboard text that is no address, then a port out of range, each
-    # refused on a warning over the keyboard; then back to find the game on the game list.
+    every_car_listed(shown, 'host')
+    # The game list finds the host; back, and on Direct Connect's keyboard text that is no
+    # address, then a port out of range, each refused on a warning over the keyboard; then the
+    # address, which finds the game.
     to_lan(joiner, 'joiner')
+    row(joiner, 'Lan Main', 'Search')
+    pair.game_list(joiner, 'joiner-game-list', 'the host')
+    time.sleep(1.0)
+    check(joiner, 'Network Game List', 'joiner-game-found')
+    pair.back_to(joiner, 'Lan Main', ['Escape'], 'joiner-lan-again')
     row(joiner, 'Lan Main', 'DirectConnect')
     go(joiner, 'Network Session Name', ['Return'], 'joiner-direct-connect', texts=['Connect to an address'])
     for typed, said, name in (('10.78.0.300', 'four numbers', 'joiner-bad-address'),
                               ('10.78.0.1:70000', '65535', 'joiner-bad-port')):
         type_host(joiner, typed, 'Popup', name, texts=[said])
         pair.back_to(joiner, 'Network Session Name', ['Return'], name + '-back')
-    pair.back_to(joiner, 'Lan Main', ['Escape'], 'joiner-lan-again')
-    row(joiner, 'Lan Main', 'Search')
-    pair.game_list(joiner, 'joiner-game-list', 'the host')
-    time.sleep(1.0)
-    check(joiner, 'Network Game List', 'joiner-game-found')
-    go(joiner, 'Network Player Options', ['Return'], 'joiner-player')
+    type_host(joiner, '10.78.0.1', 'Network Player Options', 'joiner-player')
+    # The address alone is asked at the usual discovery port, where the host answers.
+    searched = lines(joiner, 'the search for games goes to ')
+    if not searched or not searched[-1].endswith(' goes to 10.78.0.1:11001'):
+        fail('the typed address was not the one searched: %s' % (searched[-1:] or 'no search'))
     row(joiner, 'Network Player Options', 'Continue')
-    go(joiner, 'Network Lobby Client', ['Return'], 'joiner-lobby')
+    every_car_listed(go(joiner, 'Network Lobby Client', ['Return'], 'joiner-lobby').split(' | '), 'joiner')
     # The host launches once the joiner is in its lobby; both race to their results.
     time.sleep(2.0)
     host.shot('host-lobby-joined')
@@ -117,6 +136,10 @@ try:
         after = check(g, page, who + '-lobby-after-race').split(' | ')
         if after.count('Buggy') < 2 or not any('Buggy,' in t for t in after):
             fail('the %s\'s lobby after the race lacks its riders or cars: %s' % (who, ' | '.join(after)))
+        every_car_listed(after, who + ' after the race')
+    # The joiner's Back asks whether to leave, in words that are the joiner's: not the host's
+    # question of closing the game for everyone.
+    go(joiner, 'Popup', ['Escape'], 'joiner-quit-question', texts=['Leave this game?', 'Yes', 'No'])
     print(tables[0])
     print('ok: a LAN race from the menus, %d pages checked, the same results on both games, both back in the lobby' % pair.checked)
 finally:

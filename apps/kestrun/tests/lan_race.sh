@@ -3,7 +3,8 @@
 # its command line, five find it by discovery and join, and all six run the race the start
 # record prepared to its end (each drives only its own racer, by its computer driver, the clock
 # in time-lapse; the others' racers follow the states their machines send); the results
-# tables, the host's, must be the same on all six, and each game sets where the others say
+# tables, the host's, must be the same on all six, as must the grid (each rider in the vehicle
+# its game rides, the others told by its records), and each game sets where the others say
 # their racers are against where it showed them. With "lossy", every link is delayed 80 ms and
 # loses 5% (vde's wirefilter). Needs root for the namespaces: skipped (77) otherwise.
 #
@@ -58,8 +59,12 @@ done
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
 start=$(date +%s.%N)
 pids=()
+# Each game its own vehicle; the biplane, which the game does not allow, races as its first car.
+vehicles=(buggy baja sandrail golfcart monstertruck biplane)
+raced=(buggy baja sandrail golfcart monstertruck buggy)
 for i in 0 1 2 3 4 5; do
   if [[ $i == 0 ]]; then role=(Arena --laps 1 --lan-host 6); else role=(--lan-join); fi
+  role+=(--vehicle "${vehicles[$i]}")
   mkdir -p "$work/home$i"
   ip netns exec "${names[$i]}" env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_RUNTIME_DIR HOME="$work/home$i" \
     timeout 400 "$game" "${role[@]}" --ai-player --races 1 --time-lapse 8 >"$work/out$i" 2>"$work/err$i" &
@@ -74,6 +79,13 @@ for i in 0 1 2 3 4 5; do sed -n '/^Race 1/,/^  lap record/p' "$work/out$i" | gre
 # A table that differs comes with what that game told of its network on the way.
 for i in 1 2 3 4 5; do cmp -s "$work/table0" "$work/table$i" || fail "game $i's results differ: $(cat "$work/table$i") against the host's $(cat "$work/table0")
 game $i's network: $(grep -iE 'net|lan|lost|left|host' "$work/err$i" | tail -20)"; done
+# Every game races each rider in the same vehicle, its own in the one it rides.
+grid=$(grep '^LAN lobby: the grid: ' "$work/out0") || fail "the host told no grid: $(cat "$work/out0")"
+for i in 0 1 2 3 4 5; do
+  [[ $(grep '^LAN lobby: the grid: ' "$work/out$i") == "$grid" ]] ||
+    fail "game $i's grid differs: $(grep 'LAN lobby' "$work/out$i") against the host's $grid"
+  [[ $grid == *"Player$((i + 1)) in the ${raced[$i]}"* ]] || fail "game $i's rider is not in its ${raced[$i]}: $grid"
+done
 # Every game told the others where its racer was and set what it heard against what it showed:
 # the largest difference of a racer's position between two machines at the same race time.
 largest=0
@@ -89,6 +101,7 @@ for i in 0 1 2 3 4 5; do
 done
 head -1 "$work/out0"
 cat "$work/table0"
+echo "$grid"
 grep '^LAN racers:' "$work/out0" | sed 's/^/host: /'
 echo "largest difference of a racer's position between two machines: $largest m"
 echo "bytes each game sent a race second: $(for i in 0 1 2 3 4 5; do sed -nE 's/^LAN racers:.*sent ([0-9]+) bytes a race second.*/\1/p' "$work/out$i"; done | tr '\n' ' ')"

@@ -6,7 +6,8 @@
 # the list gives; both race it to its end (each its own racer by the computer driver, the clock
 # in time-lapse) and report it. The results tables must be the same on both, and the service's
 # leaderboard of the track and each player's figures must show the race: two rows, the winner
-# first, one race each, one win between them.
+# first, one race each, one win between them. Each game rides a vehicle of its own, and both
+# race both riders in them.
 #   online_race.py <kestrun> <kestrun-service>
 import os
 import re
@@ -50,7 +51,10 @@ def read(i, what):
 
 
 names = ['hoster', 'joiner']
-roles = [['Arena', '--laps', '1', '--lan-host', '2'], ['--lan-join']]
+# Each its own vehicle: the other's records tell it, and both race both riders in them.
+vehicles = ['baja', 'sandrail']
+roles = [['Arena', '--laps', '1', '--lan-host', '2', '--vehicle', vehicles[0]],
+         ['--lan-join', '--vehicle', vehicles[1]]]
 start = time.time()
 for i, name in enumerate(names):
     home = '%s/home%d' % (work, i)
@@ -83,8 +87,11 @@ if not table(0):
     fail('the host printed no results')
 if table(0) != table(1):
     fail('the joiner\'s results differ from the host\'s')
+grid = 'online lobby: the grid: ' + ', '.join('%s in the %s' % nv for nv in zip(names, vehicles))
 for i in range(2):
     out = read(i, 'out')
+    if grid not in out:
+        fail('game %d does not race each rider in its own vehicle ("%s")' % (i, grid))
     if 'online: signed in as %s' % names[i] not in out:
         fail('game %d did not sign in' % i)
     if 'online: 1 race report(s) delivered, 0 waiting' not in out:

@@ -3,7 +3,8 @@
 # under `xvfb-run`): the game's test hook (KESTRUN_TEST_PAGES) pushes each page of the table
 # in turn in place of the main menu; each is captured with `xwd -root` once the game says it
 # is drawn, and checked: lit (never a black screen), with text on it, and not the page before;
-# the main menu's bars and the extras' panel, which their movies draw, behind their rows.
+# the main menu's bars and the extras' panel, which their movies draw, behind their rows; the
+# bar of hints at the foot of some, with its number of hints.
 #   pages_under_xvfb.py <kestrun> <xwd-to-png script> [folder to keep the pictures in]
 import os
 import sys
@@ -71,6 +72,36 @@ MENU_BARS = [(300, y - 8, 344, y + 8) for y in range(220, 431, 30)]
 # Left of the extras' rows, which the panel (x 50 to 590 at rest) covers only mid-slide, and
 # right of them, which it covers only at rest.
 PANEL_BOXES = {'left': (8, 150, 44, 400), 'right': (470, 280, 570, 330)}
+
+
+# The bar of hints along the foot: its band from y 414 to 444, each hint the name of a key in
+# the bar's orange and a text in the pages' light colour, laid out leftwards from x 615. The
+# hints some pages show, counted by their keys' names.
+HINT_BAR = (300, 416, 620, 442)
+HINTS = {'Profile': 2, 'Game Settings': 1, 'Controller Settings': 2, 'Cheat Codes': 2, 'Game Statistics': 1}
+
+
+def key_ink(r, g, b):
+    return r > 90 and r > 2 * g and b < 40
+
+
+def hint_ink(r, g, b):
+    return r > 150 and g > 150 and b > 140
+
+
+# The runs of columns of the box holding the ink, at most gap interface pixels apart within a
+# run (a key's letters stand closer, two keys a hint's text apart).
+def ink_runs(shot, box, test, gap):
+    x0, y0, x1, y1 = shot.clip(shot.ui_box(box))
+    left, _, right, _ = shot.ui_box((0, 0, 640, 480))
+    gap = gap * (right - left) / 640.0
+    runs, last = 0, None
+    for x in range(x0, x1):
+        if any(test(*shot.pixel(x, y)) for y in range(y0, y1)):
+            if last is None or x - last > gap:
+                runs += 1
+            last = x
+    return runs
 
 
 # A translucent shape's colour over anything: each channel between the shape's over black and
@@ -146,6 +177,13 @@ try:
             if min(bars) < 0.95:
                 game.fail('Main Menu: the rows\' bars are not drawn (%s)' % ', '.join('%.2f' % b for b in bars))
             print('ok: Main Menu: the bars behind its rows (at least %.0f%% of each)' % (100 * min(bars)))
+        if page in HINTS:
+            # Each key's name is one word: a run of orange columns per hint, light text beside it.
+            keys = ink_runs(shot, HINT_BAR, key_ink, 12)
+            light = shot.count(shot.ui_box(HINT_BAR), hint_ink, 1)
+            if keys != HINTS[page] or light < 30:
+                game.fail('%s: the bar shows %d key names (%d light text pixels), not %d hints' % (page, keys, light, HINTS[page]))
+            print('ok: %s: the bar of hints shows %d hints (%d light text pixels)' % (page, keys, light))
         # The pages stand on black: a page is its texts and pictures.
         if lit < 150:
             game.fail('%s: the screen is black (%d of %d samples lit)' % (page, lit, len(picture)))

@@ -15,6 +15,7 @@
 # chosen line in the highlight and the others dim.
 #   pause_under_xvfb.py <kestrun> <xwd-to-png script> [folder to keep the pictures in]
 import os
+import re
 import sys
 import time
 
@@ -528,9 +529,22 @@ def prompt_fault(s, before):
     return None
 
 
-def answer(name, before, up=False):
+ASKED = re.compile(r'the save popup asks \(kind [2-9]\)')
+asked = [0]
+
+
+def answer(name, before, up=False, chart=True):
     """The next prompt of a save chart (its message other than the last one's), answered: Up
-    first for one that offers No first."""
+    first for one that offers No first. A chart's prompt is awaited on the log first: its busy
+    notice keeps the buttons of the prompt before, and a key on that notice is not taken."""
+    if chart:
+        end = time.time() + 20
+        while len(ASKED.findall(open(game.log_path).read())) <= asked[0]:
+            if time.time() > end or game.proc.poll() is not None:
+                game.fail('%s: no prompt with an answer asked' % name)
+            time.sleep(0.05)
+        asked[0] += 1
+
     def fault(s):
         if last_prompt[0] and changed(last_prompt[0], s, screen(s, (100,) + MESSAGE_ROW[:1] + (540,) +
                                                                    MESSAGE_ROW[1:])) < 300:
@@ -628,7 +642,7 @@ try:
         click(x, KEY_ROWS[3])
         time.sleep(0.2)
     last_prompt[0] = None
-    answer('blank-name', before)
+    answer('blank-name', before, chart=False)
     keyboard_shown('keyboard-kept', before, (3, 8), named=False)
     game.xdo('key', 'Escape')
     shown('ghost-options-after-keyboard', 'ghost options', before, 0)

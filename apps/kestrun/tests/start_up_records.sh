@@ -3,7 +3,8 @@
 # the music's final playlist, the profile's audio mix, the save prompts' fields bound to the
 # front end's texts; and a race on the valley, whose gap trigger makes its jump gap, against
 # an opponent of the catalogue's computer riders, counted without a window into the profile's
-# statistics, on which the arena's race of the next run counts on, and the ghost runs after it.
+# statistics, on which the arena's race of the next run counts on, the ghost runs after it, and
+# a lap race of each track left part-way.
 #   start_up_records.sh <kestrun>
 set -uo pipefail
 game=$1
@@ -53,18 +54,25 @@ grep -q 'the race counted into the statistics: 2 races completed, 2 laps' "$log"
   fail "the second run did not count on from the first one's statistics"
 # A ghost run is a race never finished: one the game is closed in counts the laps done by then,
 # saved before the game ends; a session of one lap over counts that lap.
-"$game" Valley --activity GhostRace --ai-player --races 1 --laps 9 --time-lapse 30 --seed 5 \
-  >"$work/ghost.out" 2>"$log" &
-first=$!
-for _ in $(seq 1000); do
-  grep -q 'became the ghost' "$log" && break
-  kill -0 "$first" 2>/dev/null || break
-  sleep 0.1
-done
-grep -q 'became the ghost' "$log" || fail "the ghost run made no ghost"
-kill -TERM "$first" 2>/dev/null
-wait "$first" || fail "the ghost run closed mid-session did not end cleanly"
-first=
+# The game run with the arguments after the first two until its log says the first, then
+# closed; the second names the run in the failures.
+close_once() {
+  local line=$1 what=$2
+  shift 2
+  "$game" "$@" >"$work/run.out" 2>"$log" &
+  first=$!
+  for _ in $(seq 1000); do
+    grep -q "$line" "$log" && break
+    kill -0 "$first" 2>/dev/null || break
+    sleep 0.1
+  done
+  grep -q "$line" "$log" || fail "$what: never said '$line'"
+  kill -TERM "$first" 2>/dev/null
+  wait "$first" || fail "$what closed part-way did not end cleanly"
+  first=
+}
+close_once 'became the ghost' "the ghost run" Valley --activity GhostRace --ai-player --races 1 --laps 9 \
+  --time-lapse 30 --seed 5
 laps=$(sed -n 's/.*the race counted into the statistics: 2 races completed, \([0-9]*\) laps.*/\1/p' "$log")
 [[ -n $laps ]] && ((laps >= 3 && laps <= 10)) ||
   fail "the ghost run left mid-session was not counted as its laps: $(grep 'counted' "$log")"
@@ -73,4 +81,15 @@ timeout 100 "$game" Valley --activity GhostRace --ai-player --races 1 --laps 1 -
   >"$work/ghost.out" 2>"$log" || fail "the valley's ghost session did not run"
 grep -q "the race counted into the statistics: 2 races completed, $((laps + 1)) laps" "$log" ||
   fail "the ghost session was not counted on: $(grep 'counted' "$log")"
+# A lap race left part-way on either track (the game closed in it, which leaves the race as the
+# pause menu's Quit does) is a race not finished: its laps done count, no race completed.
+total=$((laps + 1))
+for track in Valley Arena; do
+  close_once "the player's lap 1 done" "$track's race" "$track" --ai-player --races 1 --laps 9 --opponents 1 \
+    --time-lapse 30 --seed 5
+  done_laps=$(sed -n "s/.*the player's lap \([0-9]*\) done.*/\1/p" "$log" | tail -1)
+  total=$((total + done_laps))
+  grep -q "the race counted into the statistics: 2 races completed, $total laps" "$log" ||
+    fail "$track: the race left part-way was not counted as its $done_laps laps: $(grep 'counted' "$log")"
+done
 echo "ok"

@@ -3,17 +3,19 @@
 # `xvfb-run`) mixes into OpenAL Soft's wave writer (a config of the run's own folder), and after
 # each key the file written since holds sound, or stays silent where the move changes nothing.
 # The menu music is turned down to nothing first on the audio options, as a player would, so
-# that what is heard is the bank's sounds alone.
+# that what is heard is the bank's sounds alone. The pointer moving onto another row of a hub is
+# heard as a key is, and moving within a row or off the rows is silent.
 #   ui_sounds_under_xvfb.py <kestrun>
 import array
 import math
 import os
+import subprocess
 import sys
 import time
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from xvfb_game import Game  # noqa: E402
+from xvfb_game import Game, to_screen  # noqa: E402
 
 RATE = 22050
 # 16-bit stereo frames in windows of 20 ms: silence is a level under QUIET, a sound one over HEARD.
@@ -74,11 +76,21 @@ def settle(why, seconds=8):
         time.sleep(0.1)
 
 
-def move(key, heard, where):
-    """A key and what follows it: sound (heard) or, for a move that changes nothing, silence
-    for as long as a sound would take to come."""
+def point(x, y):
+    """The pointer to an interface point, as the mouse moves there."""
+    out = subprocess.run(['xdotool', 'getdisplaygeometry'], env=game.env, capture_output=True, text=True,
+                         check=True).stdout.split()
+    game.xdo('mousemove', *[str(v) for v in to_screen(int(out[0]), int(out[1]), x, y)])
+
+
+def move(key, heard, where, action=None):
+    """A key (or the action named by it) and what follows it: sound (heard) or, for a move that
+    changes nothing, silence for as long as a sound would take to come."""
     begin = settle('before %s on %s' % (key, where))
-    game.key(key, gap=0)
+    if action:
+        action()
+    else:
+        game.key(key, gap=0)
     end = time.time() + (4 if heard else 1.0)
     level = 0.0
     while time.time() < end:
@@ -113,6 +125,12 @@ try:
     # The options hub's rows are the engine's plain list; the main menu is a page of its own.
     move('Up', True, 'Options')
     move('Down', True, 'Options')
+    # Its rows 40 apart from y 130; the pointer off them to start with.
+    move('the pointer off the rows', False, 'Options', lambda: point(600, 30))
+    move('the pointer onto the first row', True, 'Options', lambda: point(120, 130))
+    move('the pointer within the row', False, 'Options', lambda: point(160, 133))
+    move('the pointer onto the third row', True, 'Options', lambda: point(120, 210))
+    move('the pointer off the rows', False, 'Options', lambda: point(600, 30))
     move('Escape', True, 'Options')
     game.wait_for('the page Main Menu shows', 15, count=2)
     move('Left', False, 'the main menu\'s Options row')

@@ -851,6 +851,11 @@ int QvActivity::tick(float dt) {
             std::int32_t s = static_cast<std::int32_t>(v->racer()->timeLeft);
             if (s != lastSecondsLeft && s < 10) announce(MessageSecondsLeft, &s);
             lastSecondsLeft = s;
+            // The player's laps as they are done, for whoever follows the race from outside.
+            if (v->racer()->laps > lastPlayerLaps)
+                platform::trace(platform::TraceLevel::Info, "Race", "the player's lap %d done",
+                                int(v->racer()->laps));
+            lastPlayerLaps = v->racer()->laps;
         }
     }
     if (state >= StateSetUp && state < StateEnded) requestState(state + 1);

@@ -238,6 +238,7 @@ public:
     engine::Vec3 startDirection{0, 0, 1, 1};
     std::uint32_t audioFlags = 0;
     std::int32_t lastSecondsLeft = 0;
+    std::int32_t lastPlayerLaps = 0;
     std::int32_t lastCountdownSecond = 0x7FFFFFFF;
     std::int32_t state = StateCreated;
     std::uint32_t racerFlagMask = 0;

@@ -106,6 +106,12 @@ bool QvNetworkedActivity::everyMachineHeard() const {
     return true;
 }
 
+bool QvNetworkedActivity::hostGone() const {
+    if (!session) return false;
+    const std::int32_t host = session->hostConnection();
+    return host < 0 || host >= MaxConnections || ((lostMachines_ >> host) & 1u) != 0;
+}
+
 void QvNetworkedActivity::setFlagsOfConnection(std::int32_t connection, std::uint32_t flags) {
     for (NetRecord& r : netRecords_)
         if (playsFrom(r.player, connection)) r.flags |= flags;
@@ -222,6 +228,13 @@ void QvNetworkedActivity::tickWaiting(float seconds) {
             sendStartTime();
             return;
         }
+    } else if (hostGone()) {
+        // The host left before this machine heard its start (it gave up on a machine that
+        // loaded late, raced and went): no start time comes, and the race would never start.
+        // It starts here alone, and ends.
+        startTime = globalTime() + startDelay;
+        netState = NetStartTimeFixed;
+        return;
     } else if (lobbyTimer <= 0.0f) {
         announce(MessageStartTimeMissing, this);
     }
@@ -242,9 +255,7 @@ void QvNetworkedActivity::tickResults(float dt) {
     if (networked && !isHost()) {
         // A client shows the host's table: it waits for it while the host is there, which
         // may be long after its own racers came home (the host waits for every machine).
-        const std::int32_t host = session->hostConnection();
-        const bool hostGone = host < 0 || host >= MaxConnections || ((lostMachines_ >> host) & 1u) != 0;
-        if (hostResultsHeard_ || hostGone || resultsTimer <= ResultsTime - HostResultsWait)
+        if (hostResultsHeard_ || hostGone() || resultsTimer <= ResultsTime - HostResultsWait)
             netState = NetResultsComplete;
         return;
     }

@@ -209,6 +209,8 @@ public:
     bool everyParticipantHas(std::uint32_t flags) const;
     // Every machine that races on its own was heard, or its connection was lost.
     bool everyMachineHeard() const;
+    // A client's host is not among its connections, or its connection was lost.
+    bool hostGone() const;
 
     std::int32_t netState = NetLoading;
     float startTime = 0.0f;

@@ -397,7 +397,11 @@ void QvTrackPreviewLayer::show(int picture) {
     shown_ = picture;
     auto* shown = dynamic_cast<engine::UIBltComponent*>(preview_);
     if (!shown) return;
-    engine::UIBltComponent* held = picture < count_ ? held_[std::size_t(picture)].get() : nullptr;
+    // Nothing covers the preview while another track's pictures come: the track before is
+    // not shown for the one chosen.
+    const bool uncovered = waiting_ && !customizeBackground();
+    engine::UIBltComponent* held =
+        picture < count_ && !uncovered ? held_[std::size_t(picture)].get() : nullptr;
     shown->setTexture(held ? held->texture() : nullptr);
 }
 
@@ -423,7 +427,29 @@ bool QvTrackPreviewLayer::loadPreview(const char* trackName) {
     picture_ = userTrackMode ? std::string("custom") : checked;
     waiting_ = true;
     timer_ = 0.0f;
+    show(shown_);
     return true;
+}
+
+void QvTrackPreviewLayer::clearPreview() {
+    path_.clear();
+    picture_.clear();
+    waiting_ = false;
+    count_ = 0;
+    for (auto& held : held_)
+        if (held) held->setTexture(nullptr);
+    show(0);
+}
+
+bool qvPreviewTrack(engine::UIManager& ui, const std::string& trackFile, bool userTrack) {
+    auto* preview = dynamic_cast<QvTrackPreviewLayer*>(ui.findLayer("QvTrackPreview"));
+    if (!preview) return false;
+    if (trackFile.empty()) {
+        preview->clearPreview();
+        return false;
+    }
+    preview->userTrackMode = userTrack;
+    return preview->loadPreview(trackFile.c_str());
 }
 
 void QvTrackPreviewLayer::update(float dt) {

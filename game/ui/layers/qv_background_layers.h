@@ -153,8 +153,11 @@ public:
     // A track name that a user track's archive could not carry (a path's characters among
     // them) is refused: nothing is loaded, the preview stays.
     bool loadPreview(const char* trackName);
-    // The picture name of the waiting set: "custom" for user tracks.
+    // No track chosen: no pictures, none of the track before left on the page.
+    void clearPreview();
+    // The bundle of the set asked for, and its pictures' name: "custom" for user tracks.
     const std::string& path() const { return path_; }
+    const std::string& picture() const { return picture_; }
     bool waiting() const { return waiting_; }
     int swaps() const { return swaps_; }
     // The track's pictures that loaded (those before the first missing), and which is shown
@@ -177,6 +180,11 @@ private:
     float timer_ = 0.0f;
     int swaps_ = 0;
 };
+
+// The interface's track preview ("QvTrackPreview") takes the track its files name: a user
+// track's pictures go by "custom"; an empty name clears it. False without the layer, for a
+// name it refuses or for none.
+bool qvPreviewTrack(engine::UIManager& ui, const std::string& trackFile, bool userTrack);
 
 // The showroom: the chosen vehicle and the rider in 3D. The bike, the ATV and the rider are
 // the layer file's; the other kinds' vehicles are made at load, one a vehicle of the asset

@@ -6,6 +6,8 @@
 #include "engine/ui/ui_text_component.h"
 #include "game/ui/core/qv_ui_globals.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace game {
@@ -38,6 +40,7 @@ int QvBaseNavigationLayer::load(std::string_view name, engine::ParamFile& cfg) {
     count = std::clamp(count, 0, 16);
     buttons_.assign(std::size_t(count), Button{});
     parts_.assign(std::size_t(count), Parts{});
+    hintNames_.assign(std::size_t(count), std::string());
     char text[64];
     for (int i = 0; i < count; ++i) {
         Parts& p = parts_[std::size_t(i)];
@@ -59,6 +62,7 @@ void QvBaseNavigationLayer::onPageActivated() {
         for (engine::UIComponent* c :
              {p.button, static_cast<engine::UIComponent*>(p.key), static_cast<engine::UIComponent*>(p.hint)})
             if (c) c->setVisible(0);
+    if (panel_) panel_->setVisible(0);
 }
 
 void QvBaseNavigationLayer::onPageDeactivated() {
@@ -75,6 +79,8 @@ void QvBaseNavigationLayer::setButtonCount(int n) {
              {p.button, static_cast<engine::UIComponent*>(p.key), static_cast<engine::UIComponent*>(p.hint)})
             if (c) c->setVisible(on);
     }
+    // The band behind the hints shows only under some.
+    if (panel_) panel_->setVisible(visible_ > 0 ? 1 : 0);
     layOut();
 }
 
@@ -92,7 +98,11 @@ void QvBaseNavigationLayer::setButtonIcon(int i, int icon) {
 
 void QvBaseNavigationLayer::showHint(int i) {
     engine::UITextComponent* hint = parts_[std::size_t(i)].hint;
-    if (hint && buttons_[std::size_t(i)].text >= 0) hint->setTextFromEntry(buttons_[std::size_t(i)].text);
+    if (!hint || buttons_[std::size_t(i)].text < 0) return;
+    // The text follows its own entry: a hint moved to another button must not write its text
+    // into the entry that button showed before (the table's other pages read it).
+    hint->setTextId(hintNames_[std::size_t(i)].c_str());
+    hint->setTextFromEntry(buttons_[std::size_t(i)].text);
 }
 
 void QvBaseNavigationLayer::setButton(int index, int icon, const char* hintName, int code) {
@@ -107,6 +117,7 @@ void QvBaseNavigationLayer::setButton(int index, int icon, const char* hintName,
     }
     setButtonIcon(index, icon);
     b.text = text;
+    hintNames_[std::size_t(index)] = hintName ? hintName : "";
     showHint(index);
     b.code = code;
     layOut();
@@ -123,6 +134,7 @@ void QvBaseNavigationLayer::insertButton(int index, int icon, const char* hint, 
     setButtonCount(count);
     for (int i = count - 1; i > index; --i) {
         buttons_[std::size_t(i)] = buttons_[std::size_t(i - 1)];
+        hintNames_[std::size_t(i)] = hintNames_[std::size_t(i - 1)];
         setButtonIcon(i, buttons_[std::size_t(i)].icon);
         showHint(i);
     }
@@ -133,6 +145,7 @@ void QvBaseNavigationLayer::removeButton(int i) {
     if (i < 0 || i >= visible_) return;
     for (int k = i; k + 1 < buttonCount(); ++k) {
         buttons_[std::size_t(k)] = buttons_[std::size_t(k + 1)];
+        hintNames_[std::size_t(k)] = hintNames_[std::size_t(k + 1)];
         setButtonIcon(k, buttons_[std::size_t(k)].icon);
         showHint(k);
     }
@@ -143,9 +156,19 @@ const QvBaseNavigationLayer::Button* QvBaseNavigationLayer::getButton(int i) con
     return i >= 0 && i < buttonCount() ? &buttons_[std::size_t(i)] : nullptr;
 }
 
+int QvBaseNavigationLayer::iconCode(int icon) {
+    // The pad's A, B, X and Y; the other icons stand for keys the pages read by their own code.
+    static constexpr int Codes[] = {56, 58, 57, 60};
+    return icon >= 0 && icon < 4 ? Codes[icon] : -1;
+}
+
 int QvBaseNavigationLayer::clickCode(int i) const {
     const Button* b = i < visible_ ? getButton(i) : nullptr;
-    return b && b->enabled ? b->code : -1;
+    if (!b || !b->enabled) return -1;
+    // A click does what the key it shows does: some pages store a code that differs from it
+    // (a Back hint stored with the accept code), and the hint the player reads must not lie.
+    const int code = iconCode(b->icon);
+    return code >= 0 ? code : b->code;
 }
 
 std::string QvBaseNavigationLayer::keyText(int i) const {
@@ -179,11 +202,11 @@ int QvBaseNavigationLayer::buttonAt(float px, float py) const {
         const Parts& p = parts_[std::size_t(i)];
         for (const engine::UITextComponent* t : {p.key, p.hint}) {
             if (!t) continue;
-            float x = 0, y = 0, w = 0, h = 0;
-            t->getPosition(&x, &y);
-            w = t->line().width();
-            h = std::max(t->line().height(), 1.0f);
-            if (px >= x && px <= x + w && py >= y && py <= y + h) return i;
+            // Where it is drawn: a hint stands right-justified against its key.
+            engine::UIRect r;
+            t->getBounds(&r);
+            const float bottom = std::max(float(r.bottom), float(r.top) + 1.0f);
+            if (px >= float(r.left) && px <= float(r.right) && py >= float(r.top) && py <= bottom) return i;
         }
     }
     return -1;
@@ -200,6 +223,15 @@ void QvBaseNavigationLayer::layOut() {
         const float hintWidth = p.hint ? p.hint->line().width() : 0.0f;
         if (p.hint) p.hint->setPosition(x - 3.0f, textHeight);
         x = i + 1 < visible_ ? x - (hintWidth - buttonSpacing) : x - (hintWidth + panelSpacing);
+    }
+    // The band spans from the last hint's left to the screen's right edge.
+    if (panel_ && visible_ > 0 && std::isfinite(x)) {
+        float px = 0, py = 0, pw = 0, ph = 0;
+        panel_->getPosition(&px, &py);
+        panel_->getSize(&pw, &ph);
+        const float left = std::clamp(x, 0.0f, rightMargin);
+        panel_->setPosition(left, py);
+        panel_->setSize(std::max(640.0f - left, 0.0f), ph);
     }
 }
 

@@ -1,7 +1,7 @@
 // The bar of button hints at the foot of every page: up to NumButtons buttons, each the name
 // of the key bound to an action and a short hint text, laid out from the right margin
-// leftwards. Pages fill it in their navigation-bar step; a click on a button hands its
-// stored input code to the page on top.
+// leftwards. Pages fill it in their navigation-bar step; a click on a button does what the
+// key it shows does.
 #pragma once
 
 #include "game/ui/layers/qv_ui_layer_bases.h"
@@ -48,7 +48,10 @@ public:
     int visibleCount() const { return visible_; }
     // The visible button whose key or hint text holds the point (interface pixels), or -1.
     int buttonAt(float x, float y) const;
-    // The input code a click on button i stands for (-1 for none).
+    // The input code the key an icon shows gives (-1 for an icon without one).
+    static int iconCode(int icon);
+    // The input code a click on button i stands for (-1 for none): its icon's key's, else the
+    // code the page stored.
     int clickCode(int i) const;
     // The texts a button shows now.
     std::string keyText(int i) const;
@@ -70,6 +73,8 @@ private:
 
     std::vector<Button> buttons_;
     std::vector<Parts> parts_;
+    // The text id each button's hint shows, moved with its record.
+    std::vector<std::string> hintNames_;
     engine::UIComponent* panel_ = nullptr;
     int visible_ = 0;
 };

@@ -9,6 +9,7 @@
 #include "game/shell/profile/qv_championship.h"
 #include "game/ui/core/qv_ui_globals.h"
 #include "game/ui/core/qv_ui_manager.h"
+#include "game/ui/layers/qv_background_layers.h"
 #include "game/ui/layers/qv_navigation_layer.h"
 #include "game/ui/pages/qv_pages_results_page.h"
 #include "game/ui/pages/qv_pages_services.h"
@@ -36,14 +37,29 @@ void lightSelectedRow(engine::UIListContainer* list) {
             row->setSelectedAll(i == list->selectedIndex() ? 1 : 0);
 }
 
-// The display and file name of the track of the week the season stands at.
+// The place in the season's tracks of the track of the week the season stands at; -1 for none.
+int weekTrackIndex(const QvChampionship& season, const std::vector<std::string>& names) {
+    const int round = std::clamp<int>(season.week, 1, QvChampionship::Weeks) - 1;
+    const int track = season.trackOfRound(round, names);
+    return track >= 0 && track < int(names.size()) ? track : -1;
+}
+
+// The display name of that track.
 std::string weekTrack(const QvChampionship& season) {
     const QvPagesServices& s = qvPagesServices();
     if (!s.seasonTracks) return {};
     const std::vector<std::string> names = s.seasonTracks();
-    const int round = std::clamp<int>(season.week, 1, QvChampionship::Weeks) - 1;
-    const int track = season.trackOfRound(round, names);
+    const int track = weekTrackIndex(season, names);
     return track >= 0 ? names[std::size_t(track)] : std::string();
+}
+
+// The name that track's files go by; empty for none.
+std::string weekTrackFile(const QvChampionship& season) {
+    const QvPagesServices& s = qvPagesServices();
+    if (!s.seasonTracks || !s.seasonTrackFiles) return {};
+    const std::vector<std::string> files = s.seasonTrackFiles();
+    const int track = weekTrackIndex(season, s.seasonTracks());
+    return track >= 0 && track < int(files.size()) ? files[std::size_t(track)] : std::string();
 }
 
 } // namespace
@@ -284,6 +300,8 @@ void QvChampOptions::showTexts() {
     if (!season_) return;
     setText(mainLayer_, "Champ Title", champWeekTitle(*season_, lookup));
     setText(mainLayer_, "Week Track", weekTrack(*season_));
+    // The week's track on the preview beside the options.
+    qvPreviewTrack(manager_, weekTrackFile(*season_), false);
     setText(mainLayer_, "Opponent Difficulty Value", lookup(difficultyText(season_->difficulty)));
     setText(mainLayer_, "Race Time Value", std::to_string(season_->lapsOfRace()));
     setText(mainLayer_, "Start Race Value", canRace() ? std::string() : lookup("STR_CHAMP_NO_VEHICLE"));

@@ -108,6 +108,15 @@ std::string qvActionBindingName(int row, int slot, QvBindingTable table) {
     return qvBindingName(controls->inputManager(), set.get(action(row).input, slot));
 }
 
+std::string qvMenuInputName(int input) {
+    const int row = rowOfInput(input);
+    if (row < 0 || input == 0) return {};
+    for (int slot = 0; slot < platform::BindingSlotCount; ++slot)
+        if (std::string name = qvActionBindingName(row, slot, QvBindingTable::Menu); !name.empty())
+            return name;
+    return {};
+}
+
 bool qvBindCapture(platform::BindingSet& main, const QvCapture& c) {
     if (c.row < 0 || c.row >= pc::ControlActionCount || c.slot < 0 || c.slot >= RaceSlots) return false;
     const pc::ControlAction& a = action(c.row);

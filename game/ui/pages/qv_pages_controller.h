@@ -29,6 +29,9 @@ inline constexpr int MappedActionRows = 18;
 // has no controls.
 std::string qvActionBindingName(int row, int slot, QvBindingTable table);
 std::string qvBindingName(const platform::DirectInputManager* input, const platform::Binding& binding);
+// The name of the first input the menus have bound to a virtual input (an action's input
+// number), of the menu slots in order; empty when none is bound or the game has no controls.
+std::string qvMenuInputName(int input);
 
 // Which controller the controls pages work on ("Controller 1", "Controller 2", ...); empty
 // until a page names one.

@@ -384,13 +384,13 @@ void QvPageDynamicList::updateNavigationBar() {
     if (!bar) return;
     const int count = 1 + (itemCount > 0 ? 1 : 0) + (thirdButton.empty() ? 0 : 1);
     bar->setButtonCount(count);
-    bar->setButton(0, 0, "STR_BACK", QvCodeBack);
+    bar->setButton(0, 1, "STR_BACK", QvCodeBack);
     int at = 1;
     if (itemCount > 0) {
-        bar->setButton(at, at, "STR_SELECT", QvCodeAccept);
+        bar->setButton(at, 0, "STR_SELECT", QvCodeAccept);
         ++at;
     }
-    if (!thirdButton.empty()) bar->setButton(at, at, thirdButton.c_str(), QvCodeButtonY);
+    if (!thirdButton.empty()) bar->setButton(at, 3, thirdButton.c_str(), QvCodeButtonY);
 }
 
 void QvPageDynamicList::send(std::int32_t event) {

@@ -273,8 +273,8 @@ void QvPageNetEventPreferences::updateNavigationBar() {
     const std::string item = getSelectedItemName();
     const bool select = named(item, "Continue") || named(item, "Vehicle Preferences");
     bar->setButtonCount(select ? 2 : 1);
-    bar->setButton(0, 0, "STR_BACK", QvCodeBack);
-    if (select) bar->setButton(1, 1, "STR_SELECT", QvCodeAccept);
+    bar->setButton(0, 1, "STR_BACK", QvCodeBack);
+    if (select) bar->setButton(1, 0, "STR_SELECT", QvCodeAccept);
 }
 
 // QvPreferredVehiclePage

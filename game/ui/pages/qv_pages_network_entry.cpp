@@ -178,8 +178,8 @@ void QvMultiplayerTypeSelection::updateNavigationBar() {
     QvBaseNavigationLayer* bar = qvUIGlobals().navigationBar;
     if (!bar) return;
     bar->setButtonCount(2);
-    bar->setButton(0, 0, "STR_BACK", QvCodeBack);
-    bar->setButton(1, 1, "STR_SELECT", QvCodeButtonX);
+    bar->setButton(0, 1, "STR_BACK", QvCodeBack);
+    bar->setButton(1, 2, "STR_SELECT", QvCodeButtonX);
 }
 
 void QvMultiplayerTypeSelection::onLoginDone(int result) {
@@ -236,8 +236,8 @@ void QvNetEULAPage::updateNavigationBar() {
     QvBaseNavigationLayer* bar = qvUIGlobals().navigationBar;
     if (!bar) return;
     bar->setButtonCount(2);
-    bar->setButton(0, 0, "STR_CANCEL", QvCodeBack);
-    bar->setButton(1, 1, "STR_ACCEPT", QvCodeAccept);
+    bar->setButton(0, 1, "STR_CANCEL", QvCodeBack);
+    bar->setButton(1, 0, "STR_ACCEPT", QvCodeAccept);
 }
 
 void QvNetEULAPage::goToNextPage() {

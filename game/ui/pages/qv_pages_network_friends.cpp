@@ -326,8 +326,8 @@ void QvFriendPageBase::navigation(bool select) {
     QvBaseNavigationLayer* bar = qvUIGlobals().navigationBar;
     if (!bar) return;
     bar->setButtonCount(select ? 2 : 1);
-    bar->setButton(0, 0, "STR_BACK", QvCodeBack);
-    if (select) bar->setButton(1, 1, "STR_SELECT", QvCodeAccept);
+    bar->setButton(0, 1, "STR_BACK", QvCodeBack);
+    if (select) bar->setButton(1, 0, "STR_SELECT", QvCodeAccept);
 }
 
 // "Network Friend List"

@@ -268,10 +268,10 @@ void QvPageNetGameList::updateNavigationBar() {
     QvBaseNavigationLayer* bar = qvUIGlobals().navigationBar;
     if (!bar) return;
     bar->setButtonCount(4);
-    bar->setButton(0, 0, "STR_BACK", QvCodeBack);
-    bar->setButton(1, 1, "STR_SELECT", QvCodeAccept);
-    bar->setButton(2, 2, "STR_REFRESH", QvCodeButtonY);
-    bar->setButton(3, 3, "STR_CREATE_SESSION", QvCodeButtonX);
+    bar->setButton(0, 1, "STR_BACK", QvCodeBack);
+    bar->setButton(1, 0, "STR_SELECT", QvCodeAccept);
+    bar->setButton(2, 3, "STR_REFRESH", QvCodeButtonY);
+    bar->setButton(3, 2, "STR_CREATE_SESSION", QvCodeButtonX);
 }
 
 } // namespace game

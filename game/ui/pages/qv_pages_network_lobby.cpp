@@ -11,6 +11,7 @@
 #include "game/ui/layers/qv_navigation_layer.h"
 #include "game/ui/pages/qv_pages_network_attributes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace game {
@@ -101,13 +102,28 @@ const char* qvRiderVehicleId(int type, int bikeClass) {
     return type > 0 && type < 9 ? Types[type] : "";
 }
 
-std::vector<const char*> qvVehicleNameIds(std::int32_t mask) {
-    std::vector<const char*> ids;
+std::vector<int> qvAllowedVehicleBits(std::int32_t mask) {
+    std::vector<int> bits;
     if (mask & (1 << QvBitMotocross))
         for (int bit = QvBitClass50; bit <= QvBitClass500; ++bit)
-            if (mask & (1 << bit)) ids.push_back(qvVehicleBitName(bit));
+            if (mask & (1 << bit)) bits.push_back(bit);
     for (int bit = QvBitAtv; bit <= QvBitSandRail; ++bit)
-        if (mask & (1 << bit)) ids.push_back(qvVehicleBitName(bit));
+        if (mask & (1 << bit)) bits.push_back(bit);
+    return bits;
+}
+
+std::vector<const char*> qvVehicleNameIds(std::int32_t mask) {
+    std::vector<const char*> ids;
+    for (const int bit : qvAllowedVehicleBits(mask))
+        ids.push_back(qvVehicleBitName(bit));
+    return ids;
+}
+
+std::vector<const char*> qvVehicleShortIds(std::int32_t mask) {
+    std::vector<const char*> ids;
+    for (const int bit : qvAllowedVehicleBits(mask))
+        ids.push_back(bit >= QvBitClass50 ? qvRiderVehicleId(0, bit - QvBitClass50)
+                                          : qvRiderVehicleId(bit, 0));
     return ids;
 }
 
@@ -152,7 +168,8 @@ std::vector<std::string> qvChatLines(const std::string& text, std::size_t width,
     return out;
 }
 
-std::vector<QvLobbyLine> qvLobbyLines(const QvLobbyGame& game, const TextLookup& lookup, std::size_t room) {
+std::vector<QvLobbyLine> qvLobbyLines(const QvLobbyGame& game, const TextLookup& lookup, std::size_t room,
+                                      std::size_t rows) {
     std::vector<QvLobbyLine> lines;
     lines.push_back(label("STR_EVENT_LABEL"));
     const int type = game.eventType;
@@ -174,11 +191,20 @@ std::vector<QvLobbyLine> qvLobbyLines(const QvLobbyGame& game, const TextLookup&
     }
     lines.push_back(label("STR_VEHICLE_LABEL"));
     // By name: the layer's font has no icon glyphs, where a vehicle's code would show as a digit.
-    std::vector<std::string> names;
-    if (lookup)
-        for (const char* id : qvVehicleNameIds(game.vehicleMask))
-            names.push_back(lookup(id));
-    for (const std::string& text : qvPackNames(names, room)) {
+    const auto pack = [&](const std::vector<const char*>& ids) {
+        std::vector<std::string> names;
+        if (lookup)
+            for (const char* id : ids)
+                names.push_back(lookup(id));
+        return qvPackNames(names, room);
+    };
+    std::vector<std::string> vehicles = pack(qvVehicleNameIds(game.vehicleMask));
+    // Vehicles below the rows shown would be missed: their short names take fewer lines.
+    if (rows > 0 && lines.size() + vehicles.size() > rows) {
+        std::vector<std::string> shorter = pack(qvVehicleShortIds(game.vehicleMask));
+        if (shorter.size() < vehicles.size()) vehicles = std::move(shorter);
+    }
+    for (const std::string& text : vehicles) {
         QvLobbyLine l;
         l.kind = QvLobbyLine::Vehicles;
         l.literal = text;
@@ -325,7 +351,8 @@ void QvPageNetLobby::refreshInformation() {
         if (!shown) ui().reportMissing("text", id);
         return std::string(shown ? shown : "");
     };
-    lines_ = qvLobbyLines(game, names);
+    const std::size_t rows = menuList_ ? std::size_t(std::max(0, menuList_->childCount())) : 0;
+    lines_ = qvLobbyLines(game, names, QvLobbyVehicleRoom, rows);
     if (auto* list = dynamic_cast<QvUIDynamicList*>(menuList_)) {
         list->setItemCount(int(lines_.size()));
         list->formatRows();
@@ -428,15 +455,15 @@ void QvPageNetLobby::updateNavigationBar() {
     const QvNetPagePort* port = qvNetPagePort();
     if (host_) {
         bar->setButtonCount(3);
-        bar->setButton(0, 0, "STR_BACK", QvCodeBack);
-        bar->setButton(1, 1, "STR_LAUNCH", QvCodeAccept);
-        bar->setButton(2, 2, "STR_OPTIONS", QvCodeButtonY);
+        bar->setButton(0, 1, "STR_BACK", QvCodeBack);
+        bar->setButton(1, 0, "STR_LAUNCH", QvCodeAccept);
+        bar->setButton(2, 3, "STR_OPTIONS", QvCodeButtonY);
         return;
     }
     const bool options = port && port->localStatus() != 1;
     bar->setButtonCount(options ? 2 : 1);
-    bar->setButton(0, 0, "STR_BACK", QvCodeBack);
-    if (options) bar->setButton(1, 1, "STR_OPTIONS", QvCodeButtonY);
+    bar->setButton(0, 1, "STR_BACK", QvCodeBack);
+    if (options) bar->setButton(1, 3, "STR_OPTIONS", QvCodeButtonY);
 }
 
 void QvPageNetLobby::onNetEvent(std::int32_t code, const void*) {

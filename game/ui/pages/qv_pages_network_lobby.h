@@ -32,12 +32,17 @@ struct QvLobbyLine {
     bool hasNumber = false;
 };
 // The lines for the game, at most MaxLines: the vehicles the game allows by their names (from
-// names, an empty one left out), as many a line as fit in room characters.
+// names, an empty one left out), as many a line as fit in room characters; by their short
+// names when the full ones would run past the rows shown (0: no limit) and the short ones
+// take fewer lines.
 std::vector<QvLobbyLine> qvLobbyLines(const QvLobbyGame& game, const TextLookup& names = {},
-                                      std::size_t room = QvLobbyVehicleRoom);
-// The text ids (table "FRONTEND") of the vehicles a mask allows, in order: the bike classes
-// (with the motocross bit), then the vehicle types 1 to 8; bits outside these are ignored.
+                                      std::size_t room = QvLobbyVehicleRoom, std::size_t rows = 0);
+// The mask's bits of the vehicles it allows, in order: the bike classes (with the motocross
+// bit), then the vehicle types 1 to 8; bits outside these are ignored.
+std::vector<int> qvAllowedVehicleBits(std::int32_t mask);
+// The text ids (table "FRONTEND") of those vehicles, by their names and by their short names.
 std::vector<const char*> qvVehicleNameIds(std::int32_t mask);
+std::vector<const char*> qvVehicleShortIds(std::int32_t mask);
 // The names joined by ", " into lines of at most room characters; a name longer than a line is
 // cut to it.
 std::vector<std::string> qvPackNames(const std::vector<std::string>& names, std::size_t room);

@@ -4,6 +4,8 @@
 #include "game/shell/activities/activity_types.h"
 #include "game/shell/network/qv_network_record.h"
 #include "game/ui/pages/qv_pages_network_attributes.h"
+#include "platform/net/udp_socket.h"
+#include "platform/os/trace.h"
 
 #include <algorithm>
 #include <cstring>
@@ -117,7 +119,12 @@ bool QvNetManagerPagePort::searchServers(bool, std::uint32_t address) {
     found_.clear();
     // Address 0: the search is broadcast to the stack's interface; a typed port is asked
     // only at the typed address.
-    return manager_.joinServer({address, address != 0 && directPort != 0 ? directPort : discoveryPort});
+    const std::uint16_t target = address != 0 && directPort != 0 ? directPort : discoveryPort;
+    const bool sent = manager_.joinServer({address, target});
+    platform::trace(platform::TraceLevel::Info, "UI", "the search for games goes to %s:%u%s",
+                    address ? platform::formatIPv4(address).c_str() : "every machine", unsigned(target),
+                    sent ? "" : ", and cannot be sent");
+    return sent;
 }
 
 const net::NetworkGameAttributeList* QvNetManagerPagePort::serverAttributes(int index) const {

@@ -29,9 +29,10 @@ public:
     bool startHosting() override;
     void stopHosting() override { manager_.stopHosting(); }
     void destroyHost() override { manager_.destroyHost(); }
-    bool hostExists() const override { return manager_.lanHost() != nullptr; }
+    // The LAN's or the online service's host and client alike.
+    bool hostExists() const override { return manager_.lanHost() || manager_.onlineHost(); }
     void publishGameAttributes() override;
-    bool clientExists() const override { return manager_.lanClient() != nullptr; }
+    bool clientExists() const override { return manager_.lanClient() || manager_.onlineClient(); }
     bool createClient() override { return manager_.createClient(); }
     void destroyClient() override;
     bool joinSelectedServer() override;
@@ -44,7 +45,8 @@ public:
     // the order they left; this machine's own player is not among them.
     std::vector<QvSessionPlayer> sessionPlayers() const override;
     int localStatus() const override { return manager_.localStatus(); }
-    bool inGame() const override { return manager_.gameModule() && manager_.localSlot() >= 0; }
+    // A game module with this machine's player in it: a client still searching is in none.
+    bool inSession() const override { return manager_.gameModule() && manager_.localSlot() >= 0; }
     void sendLocalStatus(int status) override;
     void setInLobby(bool) override {}
     QvLobbyGame lobbyGame() const override;

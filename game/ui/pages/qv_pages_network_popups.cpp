@@ -4,6 +4,7 @@
 #include "engine/ui/ui_names.h"
 #include "engine/ui/ui_page.h"
 #include "game/ui/core/qv_ui_manager.h"
+#include "platform/os/trace.h"
 
 #include <cstring>
 
@@ -309,6 +310,7 @@ void QvPagePopupNetQuickMatch::onExpired() {
 }
 
 void QvPagePopupNetQuickMatch::notFound() {
+    platform::trace(platform::TraceLevel::Info, "UI", "the search for one game found none");
     ask(nullptr, "STR_NO_QUICK_SEARCH_GAME", "FRONTEND", "STR_YES", ResultCreate, "STR_NO", 0, 0);
 }
 
@@ -323,6 +325,8 @@ void QvPagePopupNetQuickMatch::onNetEvent(std::int32_t code, const void* data) {
         p->networkRoute = QvRouteQuickSearch;
         p->readServerAttributes(index);
         p->selectedServer = index;
+        platform::trace(platform::TraceLevel::Info, "UI", "the search for one game found game %d",
+                        int(index));
         leaveFor("Network Player Options");
     } else if (code == net::EventSearchComplete) {
         stopListening();

@@ -246,10 +246,8 @@ public:
     virtual bool banPlayer(const std::string& /*name*/) { return false; }
     // The players met in the session: the lobby's others by default.
     virtual std::vector<QvSessionPlayer> sessionPlayers() const;
-    // Whether a game is hosted or joined.
-    virtual bool inSession() const { return hostExists() || clientExists(); }
     // Whether this machine is in a game, hosted or joined, on the LAN or online.
-    virtual bool inGame() const { return inSession(); }
+    virtual bool inSession() const { return hostExists() || clientExists(); }
     // The index of the friend of that name, -1 when not a friend.
     int friendIndex(const std::string& name) const;
     // The online scoreboard: the tracks it ranks (by the ids the service keys races by), and

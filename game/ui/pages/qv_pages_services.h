@@ -85,6 +85,9 @@ struct QvPagesServices {
     // vehicle for a season's week race, and that race started: the game leaves the menus for it.
     std::function<QvSeasons*()> seasons;
     std::function<std::vector<std::string>()> seasonTracks;
+    // The names the files of those tracks go by, in the same order (their previews'); null
+    // for none.
+    std::function<std::vector<std::string>()> seasonTrackFiles;
     std::function<bool(const QvChampionship&)> canRaceSeason;
     std::function<void(QvChampionship&)> startSeasonRace;
     // The display mode (2 widescreen).

@@ -1345,17 +1345,36 @@ TEST_F(FrontEnd, TheChampionshipsLeadFromTheMenuToASeasonsWeekItsRaceAndTheAward
     services.startSeasonRace = nullptr;
 }
 
+// The cars' season of the nationals on our two tracks, begun, as the pages find it, while it
+// lasts.
+struct CarSeason {
+    CarSeason() {
+        car.tracks() = {"Valley", "Arena"};
+        QvPagesServices& services = qvPagesServices();
+        services.seasons = [this] { return &seasons; };
+        services.seasonTracks = [] { return std::vector<std::string>{"Valley", "Arena"}; };
+        services.seasonTrackFiles = services.seasonTracks;
+        car.startSeason();
+    }
+    ~CarSeason() {
+        QvChampionship::setCurrentChampionship(nullptr);
+        QvPagesServices& services = qvPagesServices();
+        services.seasons = nullptr;
+        services.seasonTracks = nullptr;
+        services.seasonTrackFiles = nullptr;
+    }
+    CarSeason(const CarSeason&) = delete;
+    CarSeason& operator=(const CarSeason&) = delete;
+    QvSeasons seasons;
+    QvChampionship& car = seasons.nationalCar;
+};
+
 // A season's standings from its week's page: the week raced on its track, the player's line
 // lit, the sort stepping over its five columns (the sorted column's cells lit, the rows in its
 // order) and back, the week stepped to one not yet raced; Back returns to the week's page.
 TEST_F(FrontEnd, ASeasonsStandingsShowItsWeeksAndSortByEachOfTheirFiveColumns) {
-    QvSeasons seasons;
-    QvChampionship& car = seasons.nationalCar;
-    car.tracks() = {"Valley", "Arena"};
-    QvPagesServices& services = qvPagesServices();
-    services.seasons = [&] { return &seasons; };
-    services.seasonTracks = [] { return std::vector<std::string>{"Valley", "Arena"}; };
-    car.startSeason();
+    CarSeason season;
+    QvChampionship& car = season.car;
     // Week 1 won, week 2 fourth: the season stands at week 3.
     ASSERT_TRUE(car.bookWeekRace(0));
     ASSERT_TRUE(car.bookWeekRace(3));
@@ -1472,9 +1491,6 @@ TEST_F(FrontEnd, ASeasonsStandingsShowItsWeeksAndSortByEachOfTheirFiveColumns) {
         press(engine::UICodeBack);
         untilTop(QvChampOptions::PageName, 20);
     }
-    QvChampionship::setCurrentChampionship(nullptr);
-    services.seasons = nullptr;
-    services.seasonTracks = nullptr;
 }
 
 // A season raced week by week to its end: the awards announce its trophy once, with the
@@ -1640,6 +1656,64 @@ TEST_F(FrontEnd, TheHintSaysWhatTheKeysDoOnTheRowChosen) {
     menu().onPointer(212, rowY(QvPageMainMenu::RowActivity), false);
     EXPECT_EQ(menu().row(), QvPageMainMenu::RowStart);
     EXPECT_EQ(shown("MenuHint"), texts->getText("STR_MENU_HINT_START"));
+}
+
+// The bar of hints along the foot of the pages the menu leads to: per hint the name of the key
+// the menus bind to its icon's action and the page's text, each text right of the one before
+// it; a click on a hint does what its key does.
+TEST_F(FrontEnd, ThePagesBarOfHintsNamesTheirKeysAndAClickOnAHintDoesWhatItsKeyDoes) {
+    QvBaseNavigationLayer::bindingName = [](int input) { return "Key" + std::to_string(input); };
+    QvBaseNavigationLayer* bar = qvUIGlobals().navigationBar;
+    ASSERT_NE(bar, nullptr) << "the content's bar";
+    EXPECT_EQ(bar->buttonCount(), 4);
+    openMenu();
+    engine::Localization* texts = ui.findTextTable("FRONTEND");
+    ASSERT_NE(texts, nullptr);
+    struct Case {
+        int row;
+        const char* page;
+    };
+    for (const Case c :
+         {Case{QvPageMainMenu::RowProfile, "Profile"}, Case{QvPageMainMenu::RowOptions, "Options"},
+          Case{QvPageMainMenu::RowExtras, "Extras"}})
+        for (const bool byClick : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.page << (byClick ? ", left by a click" : ", left by Esc"));
+            menu().selectRow(c.row);
+            press(engine::UICodeAccept);
+            untilTop(c.page, 20);
+            ASSERT_EQ(top(), c.page);
+            // Back (the pad's B, the menus' second action) rightmost, then Select (A, the first).
+            ASSERT_EQ(bar->visibleCount(), 2);
+            EXPECT_EQ(bar->hintText(0), texts->getText("STR_BACK"));
+            EXPECT_EQ(bar->hintText(1), texts->getText("STR_SELECT"));
+            EXPECT_EQ(bar->keyText(0), "Key5");
+            EXPECT_EQ(bar->keyText(1), "Key4");
+            EXPECT_LT(bar->keyX(1), bar->hintX(0)) << "Select's key left of Back's hint";
+            EXPECT_LT(bar->hintX(0), bar->keyX(0));
+            // The click lands on Back's text, where it is drawn (right-justified to its key).
+            const float x = bar->hintX(0) - 4.0f, y = bar->textHeight + 6.0f;
+            ASSERT_EQ(bar->buttonAt(x, y), 0);
+            if (byClick)
+                EXPECT_TRUE(ui.clickNavigationBar(x, y));
+            else
+                press(engine::UICodeBack);
+            untilTop(QvPageMainMenu::PageName, 20);
+            ASSERT_EQ(top(), QvPageMainMenu::PageName);
+            EXPECT_EQ(menu().row(), c.row);
+        }
+    // A hint moved to another button takes its own text along and leaves the table's texts,
+    // which every page reads, as they were.
+    const std::string back = texts->getText("STR_BACK"), select = texts->getText("STR_SELECT");
+    bar->setButtonCount(2);
+    bar->setButton(0, 1, "STR_BACK", QvCodeBack);
+    bar->setButton(1, 0, "STR_SELECT", QvCodeAccept);
+    bar->removeButton(0);
+    bar->insertButton(1, 1, "STR_BACK", QvCodeBack);
+    EXPECT_EQ(bar->hintText(0), select);
+    EXPECT_EQ(bar->hintText(1), back);
+    EXPECT_EQ(texts->getText("STR_BACK"), back);
+    EXPECT_EQ(texts->getText("STR_SELECT"), select);
+    QvBaseNavigationLayer::bindingName = nullptr;
 }
 
 // Each frame's drawing of the menu's movie reuses the render items of the frame before:
@@ -1861,16 +1935,27 @@ TEST_F(FrontEnd, TheQuickRaceKeepsItsRowsWithinTheEventAndStartsTheRaceShownOnYe
     ui.setMenuSource(&source);
 }
 
+// Our tracks' pictures as the content build drew them (their archives), found by the picture
+// sets' loader as the game finds them, while it lasts.
+struct DrawnPictures {
+    explicit DrawnPictures(engine::test::FileSystemFixture& files) {
+        for (const char* track : {"Valley", "Arena"})
+            mounted = files.paks->addArchive(std::string(KESTRUN_DATA) + "/Preview_" + track + ".pak") >= 0 &&
+                      mounted;
+        qvPictureSetLoader() = loadPictureSet;
+    }
+    ~DrawnPictures() { qvPictureSetLoader() = saved; }
+    engine::test::TestTextureScope textures;
+    const QvPictureSetLoader saved = qvPictureSetLoader();
+    bool mounted = true;
+};
+
 // The quick race shows the chosen track's preview, the pictures the content build drew of each
 // of our tracks: the valley's on opening, the arena's once the track row steps to it, and the
 // valley's again on the way back.
 TEST_F(FrontEnd, TheQuickRaceShowsThePreviewTheContentDrewOfTheTrackChosen) {
-    engine::test::TestTextureScope textures;
-    for (const char* track : {"Valley", "Arena"})
-        ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/Preview_" + track + ".pak"), 0)
-            << "build the content first: Preview_" << track << ".pak";
-    const QvPictureSetLoader saved = qvPictureSetLoader();
-    qvPictureSetLoader() = loadPictureSet;
+    DrawnPictures drawn(files);
+    ASSERT_TRUE(drawn.mounted) << "build the content first: Preview_Valley.pak and Preview_Arena.pak";
     EventSource events;
     events.last = {0, 0, 0, 0};
     ui.setMenuSource(&events);
@@ -1903,7 +1988,6 @@ TEST_F(FrontEnd, TheQuickRaceShowsThePreviewTheContentDrewOfTheTrackChosen) {
     EXPECT_EQ(shown(), "UI\\Tex\\Arena_preview_01.tga");
     press(engine::UICodeLeft);
     EXPECT_EQ(shown(), "UI\\Tex\\Valley_preview_01.tga");
-    qvPictureSetLoader() = saved;
     ui.setMenuSource(&source);
 }
 
@@ -1911,12 +1995,8 @@ TEST_F(FrontEnd, TheQuickRaceShowsThePreviewTheContentDrewOfTheTrackChosen) {
 // tracks: both of its pictures hold a whole set of six tiles in order, of two different kinds,
 // and the hubs it opens show the same slide show.
 TEST_F(FrontEnd, TheMenusStandOverTheBackgroundsTheContentDrewOfOurTracks) {
-    engine::test::TestTextureScope textures;
-    for (const char* track : {"Valley", "Arena"})
-        ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/Preview_" + track + ".pak"), 0)
-            << "build the content first: Preview_" << track << ".pak";
-    const QvPictureSetLoader saved = qvPictureSetLoader();
-    qvPictureSetLoader() = loadPictureSet;
+    DrawnPictures drawn(files);
+    ASSERT_TRUE(drawn.mounted) << "build the content first: Preview_Valley.pak and Preview_Arena.pak";
     openMenu();
     ticks(5);
     ASSERT_EQ(top(), QvPageMainMenu::PageName);
@@ -1954,7 +2034,6 @@ TEST_F(FrontEnd, TheMenusStandOverTheBackgroundsTheContentDrewOfOurTracks) {
     for (int i = 0; i < options->layerCount(); ++i)
         shown = shown || options->getLayer(i) == show;
     EXPECT_TRUE(shown) << "the options' hub shows the slide show";
-    qvPictureSetLoader() = saved;
 }
 
 // The vehicle row's accept opens the vehicle's customization on the menu's machine, its model
@@ -2515,6 +2594,98 @@ TEST_F(EventChain, AListOfMoreActivitiesThanLinesScrollsAndRacesTheEntryShown) {
     EXPECT_EQ(list.selectedEntry(), 2) << "back keeps the entry";
 }
 
+// Every page that chooses a track shows the preview the content build drew of the track chosen
+// and follows the choice, by the keys and by the pointer: the hill climbs' tracks, the
+// activities (a row's track; one without pictures shows none, not the track's before), a
+// season's week and the player's own tracks, whose pictures go by "custom".
+TEST_F(EventChain, EveryPageChoosingATrackShowsThePreviewOfTheTrackChosen) {
+    DrawnPictures drawn(files);
+    ASSERT_TRUE(drawn.mounted) << "build the content first: Preview_Valley.pak and Preview_Arena.pak";
+    auto* layer = dynamic_cast<QvTrackPreviewLayer*>(ui.findLayer("QvTrackPreview"));
+    ASSERT_NE(layer, nullptr);
+    auto* preview = dynamic_cast<engine::UIBltComponent*>(layer->findComponent("Track Preview"));
+    ASSERT_NE(preview, nullptr);
+    // The track whose pictures are shown (its pictures take turns on the game's clock).
+    const auto showing = [&] {
+        const auto* texture = dynamic_cast<const engine::TextureMap*>(preview->texture());
+        if (!texture || !preview->isVisibleInTree()) return std::string("none");
+        const std::string& name = texture->name; // "UI\Tex\<track>_preview_0<n>.tga"
+        return name.substr(0, name.rfind("_preview_0"));
+    };
+    const auto shown = [&] {
+        ticks(20);
+        return showing();
+    };
+    const auto picture = [](const char* track) { return std::string("UI\\Tex\\") + track; };
+    // The pointer on the list's row, a little inside its band.
+    const auto pointAt = [&](int row) {
+        auto& on = topMenu();
+        for (float y = 60; y < 470; y += 2)
+            if (qvMenuRowAt(on, 120, y) == row) {
+                qvPagePointer(on, 120, y + 4, -1);
+                return;
+            }
+        ADD_FAILURE() << "no row " << row << " on " << top();
+    };
+
+    chainSource.activities[0].push_back("Valley climb");
+    choose("Event Selection", QvEventSelectionPage::PageName);
+    choose("Hill Climb", QvTrackSelectionPage::PageName);
+    ASSERT_EQ(rows("TrackSelection"), (std::vector<std::string>{"VALLEY", "ARENA"}));
+    EXPECT_EQ(shown(), picture("Valley"));
+    press(engine::UICodeDown);
+    ticks(1);
+    EXPECT_EQ(showing(), "none") << "not the track before while the chosen one's pictures come";
+    EXPECT_EQ(shown(), picture("Arena"));
+    pointAt(0);
+    EXPECT_EQ(shown(), picture("Valley")) << "the row pointed at";
+    back(QvEventSelectionPage::PageName);
+
+    choose("Open Class", QvActivitySelectionPage::PageName);
+    ASSERT_EQ(rows("ActivitySelection"),
+              (std::vector<std::string>{"VALLEY RACE", "VALLEY GHOST", "ARENA RACE", "SOLO RACE"}));
+    EXPECT_EQ(shown(), picture("Valley"));
+    press(engine::UICodeDown);
+    EXPECT_EQ(shown(), picture("Valley")) << "the same track's activity";
+    press(engine::UICodeDown);
+    EXPECT_EQ(shown(), picture("Arena"));
+    pointAt(3);
+    EXPECT_EQ(shown(), "none") << "FS11 has no pictures";
+    EXPECT_EQ(layer->path(), "UI\\Res\\prev_FS11.res");
+    pointAt(0);
+    EXPECT_EQ(shown(), picture("Valley"));
+
+    // A season's week: its track's pictures, week 1's and then week 2's.
+    auto season = std::make_unique<CarSeason>();
+    QvChampionship& car = season->car;
+    QvChampionship::setCurrentChampionship(&car);
+    for (const char* week : {"Valley", "Arena"}) {
+        SCOPED_TRACE(week);
+        ui.popAllPages(0, 0);
+        ui.pushPage(QvChampOptions::PageName, 0);
+        untilTop(QvChampOptions::PageName, 20);
+        ASSERT_EQ(top(), QvChampOptions::PageName);
+        EXPECT_EQ(value("ChampOptions", "Week Track"), week);
+        EXPECT_EQ(shown(), picture(week));
+        ASSERT_TRUE(car.bookWeekRace(0));
+    }
+    season.reset();
+
+    // The player's own tracks: none, and nothing of the week's track is left on the page; then
+    // one, its bundle asked for with the user tracks' picture name.
+    for (const bool own : {false, true}) {
+        SCOPED_TRACE(own);
+        chainSource.userTracks = own;
+        ui.popAllPages(0, 0);
+        ui.pushPage(QvCustomTracksPage::PageName, 0);
+        untilTop(QvCustomTracksPage::PageName, 20);
+        ASSERT_EQ(top(), QvCustomTracksPage::PageName);
+        EXPECT_EQ(shown(), "none");
+        EXPECT_EQ(layer->path(), own ? "UI\\Res\\prev_Mine.res" : "");
+        EXPECT_EQ(layer->picture(), own ? "custom" : "");
+    }
+}
+
 } // namespace
 } // namespace game
 
@@ -2821,7 +2992,7 @@ TEST_F(RiderPageHeard, AGearItemsColoursAreSteppedByYKeptInTheProfileAndEveryCha
             ->add("Lynx_jersey_0" + std::to_string(n), nullptr, std::move(item))
             ->setLocked(n == 3);
     }
-    // Our content draws no bar of hints: one of two buttons takes the page's.
+    // A bar of two buttons: the second takes the page's own.
     QvBaseNavigationLayer hints;
     engine::ParamFile bars;
     std::string file = "[General]\nNumButtons = 2\n[Root]\nType = UIContainer\n"
@@ -2922,6 +3093,71 @@ TEST_F(RiderPageHeard, AGearItemsColoursAreSteppedByYKeptInTheProfileAndEveryCha
         }
     }
     EXPECT_EQ(top(), QvCustomizeVehicle::PageName);
+}
+
+// The front end heard, its bank there before the pages load.
+class FrontEndHeard : public FrontEnd {
+protected:
+    void beforePages() override { ui.audio().load(std::make_unique<HeardBank>(&plays), nullptr, false); }
+    std::map<std::string, int> plays;
+};
+
+// A pointer moving onto another row of a page's list is heard as a key's move is, once a row:
+// on the hubs' plain lists (the page plays the move for the engine's list) and on a game's list
+// (its own sound); resting on its row, moving within it or off the rows is silent.
+TEST_F(FrontEndHeard, APointerMovingOntoAnotherRowIsHeardAsAKeyIs) {
+    CarSeason season;
+    QvChampionship::setCurrentChampionship(&season.car);
+    openMenu();
+    struct Case {
+        const char* page;
+        int menuRow; // -1: pushed
+        bool plain;
+    };
+    for (const Case& c :
+         {Case{"Options", QvPageMainMenu::RowOptions, true}, Case{"Extras", QvPageMainMenu::RowExtras, true},
+          Case{QvChampOptions::PageName, -1, false}}) {
+        SCOPED_TRACE(c.page);
+        ui.popAllPages(0, 0);
+        ui.pushPage(QvPageMainMenu::PageName, 0);
+        ticks(40);
+        if (c.menuRow >= 0) {
+            menu().selectRow(c.menuRow);
+            press(engine::UICodeAccept);
+        } else {
+            ui.pushPage(c.page, 0);
+        }
+        untilTop(c.page, 20);
+        ASSERT_EQ(top(), c.page);
+        auto& page = *dynamic_cast<QvBasicMenuPage*>(ui.getTopPage(0));
+        ASSERT_EQ(page.plainMenuRow() >= 0, c.plain);
+        // Where each selectable row stands: the middle of its band.
+        std::map<int, float> at;
+        for (float y = 60; y < 470; y += 1)
+            if (const int row = qvMenuRowAt(page, 120, y); row >= 0) at.emplace(row, y + 6);
+        ASSERT_GE(at.size(), 2u);
+        const int first = at.begin()->first, second = std::next(at.begin())->first;
+        qvPagePointer(page, 120, at[first], -1);
+        ASSERT_EQ(page.getSelectedIndex(), first);
+
+        plays.clear();
+        press(engine::UICodeDown);
+        ASSERT_EQ(page.getSelectedIndex(), second);
+        const std::map<std::string, int> key = plays;
+        EXPECT_EQ(key, (std::map<std::string, int>{{"UpDown", 1}})) << "a key's move";
+        press(engine::UICodeUp);
+        plays.clear();
+        qvPagePointer(page, 120, at[second], -1);
+        EXPECT_EQ(page.getSelectedIndex(), second);
+        EXPECT_EQ(plays, key) << "onto the next row";
+        qvPagePointer(page, 120, at[second] + 2, -1);
+        qvPagePointer(page, 600, at[first], -1);
+        qvPagePointer(page, 120, at[second], -1);
+        EXPECT_EQ(plays, key) << "within the row and off the rows: silent";
+        qvPagePointer(page, 120, at[first], -1);
+        EXPECT_EQ(page.getSelectedIndex(), first);
+        EXPECT_EQ(plays, (std::map<std::string, int>{{"UpDown", 2}})) << "back onto the first";
+    }
 }
 
 // The showroom's bike carries the rider while the page is up, the setup's own bike for the

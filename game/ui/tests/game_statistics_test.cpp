@@ -176,7 +176,22 @@ TEST(GameStatistics, TheProfilesBlockKeepsTheCareerAndTheRecordsOfTheListsTracks
 // Every activity our two tracks have, raced to its end headless by the computer: the player's
 // race is counted by its activity's kind, its laps by the activity's class, its distance and
 // time into the career, and its best lap into the hall of fame when the activity keeps one.
-class RacedStatistics : public test::RaceWorldFixture {};
+class RacedStatistics : public test::RaceWorldFixture {
+protected:
+    // One race of the activity on the track, the computer driving the player.
+    static RaceSetup raceOn(const char* track, const char* activity, const char* vehicle, int laps,
+                            int opponents) {
+        RaceSetup setup;
+        setup.track = track;
+        setup.activity = activity;
+        setup.vehicle = vehicle;
+        setup.laps = laps;
+        setup.races = 1;
+        setup.opponents = opponents;
+        setup.computerDrivesPlayer = true;
+        return setup;
+    }
+};
 
 TEST_F(RacedStatistics, EveryActivityOfBothTracksCountsItsRaceByItsKind) {
     struct Case {
@@ -197,14 +212,7 @@ TEST_F(RacedStatistics, EveryActivityOfBothTracksCountsItsRaceByItsKind) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.track) + " " + c.activity);
-        RaceSetup setup;
-        setup.track = c.track;
-        setup.activity = c.activity;
-        setup.vehicle = c.vehicle;
-        setup.laps = 1;
-        setup.races = 1;
-        setup.opponents = 1;
-        setup.computerDrivesPlayer = true;
+        const RaceSetup setup = raceOn(c.track, c.activity, c.vehicle, 1, 1);
         std::string why;
         ASSERT_TRUE(loadWorld(setup, why)) << why;
         ASSERT_NE(world->activity(), nullptr);
@@ -284,6 +292,45 @@ TEST_F(RacedStatistics, AGhostRaceOfEitherTrackCountsItsLapsAndTheirTime) {
         EXPECT_EQ(ghost->laps()[2].time, 0.0f);
         EXPECT_FLOAT_EQ(stats.career().racingSeconds, ghost->laps()[0].time + ghost->laps()[1].time);
         const online::ActivityRecord* r = stats.record(track, world->activity()->info->index);
+        ASSERT_NE(r, nullptr);
+        ASSERT_GT(mine->bestLapTime, 0.0f);
+        EXPECT_EQ(r->slots[0][0].value, mine->bestLapTime);
+        releaseWorld();
+    }
+}
+
+// A lap race of either track left part-way (the pause menu's Quit, the quit question, the game
+// closed: each leaves the world the same way): a race started and not finished, its laps done
+// and their time into the career and its class's laps, no race completed or won, its best
+// lap into the hall of fame.
+TEST_F(RacedStatistics, ALapRaceOfEitherTrackLeftPartWayCountsItsLapsAndTheirTime) {
+    struct Case {
+        const char* track;
+        std::int32_t online::Career::*laps;
+    } cases[] = {{"Arena", &online::Career::supercrossLaps}, {"Valley", &online::Career::nationalLaps}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.track);
+        const RaceSetup setup = raceOn(c.track, "LapRace", "buggy", 5, 1);
+        std::string why;
+        ASSERT_TRUE(loadWorld(setup, why)) << why;
+        const engine::RacerRecord* mine = world->playerVehicle() ? world->playerVehicle()->racer() : nullptr;
+        ASSERT_NE(mine, nullptr);
+        ASSERT_TRUE(runUntil([&] { return mine->laps >= 1; }, 600.0f)) << mine->raceTime << " s";
+        ASSERT_FALSE(world->finished());
+        const QvHudRaceLink link = hudLinkOfWorld(*world, nullptr);
+        QvRaceTally tally = tallyOfWorld(*world);
+        tally.activityKind = resultsRecordOfRace(link).activityKind;
+        tally.playerName = "Ann";
+        online::GameStats stats;
+        ASSERT_TRUE(countRace(stats, resultsActivityOfRace(link), tally));
+        const online::Career& career = stats.career();
+        EXPECT_EQ(career.racesCompleted, 0);
+        EXPECT_EQ(career.racesWon, 0);
+        EXPECT_EQ(career.totalLaps, mine->laps);
+        EXPECT_EQ(career.*c.laps, mine->laps);
+        EXPECT_FLOAT_EQ(career.racingSeconds, mine->raceTime);
+        EXPECT_GT(career.distanceMiles, 0.0f);
+        const online::ActivityRecord* r = stats.record(c.track, world->activity()->info->index);
         ASSERT_NE(r, nullptr);
         ASSERT_GT(mine->bestLapTime, 0.0f);
         EXPECT_EQ(r->slots[0][0].value, mine->bestLapTime);

@@ -11,6 +11,8 @@
 #include <climits>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <vector>
 
 namespace game {
 namespace {
@@ -70,6 +72,71 @@ TEST(LanRace, TheStartRecordBecomesTheGamesRaceWithItsOwnRacerInTheGrid) {
         race.leaveGame();
         race.turn(1.0f / 60.0f);
         game.networkSession = nullptr;
+    }
+}
+
+// Each rider's record names the vehicle its game's race names, as the menus and the command
+// line both write it; every machine of the race, whichever rider is its own, races each rider
+// in the same vehicle: the one named when the game allows it, the first the game allows
+// otherwise (a name of none of ours too), and never an aircraft, which among cars would race
+// as each machine's own vehicle.
+TEST(LanRace, EveryMachineRacesEachRiderInTheSameVehicle) {
+    const std::int32_t cars = 0x1F0, baja = 1 << 6;
+    struct Case {
+        std::int32_t mask;
+        std::vector<std::string> chosen, raced;
+    };
+    const Case cases[] = {
+        {-1, {"baja", "golfcart", "sandrail"}, {"baja", "golfcart", "sandrail"}},
+        {cars,
+         {"buggy", "biplane", "helicopter", "monstertruck"},
+         {"buggy", "buggy", "buggy", "monstertruck"}},
+        {-1, {"biplane", "golfcart"}, {"buggy", "golfcart"}},
+        {baja, {"buggy", "baja", "sandrail"}, {"baja", "baja", "baja"}},
+        {cars, {"nothing", "monstertruck"}, {"buggy", "monstertruck"}},
+    };
+    for (const Case& c : cases) {
+        const int players = int(c.chosen.size());
+        net::PreparedRace start = startRecord(0, 1, players, -1);
+        start.setup.vehicleMask = c.mask;
+        for (int i = 0; i < players; ++i) {
+            // The rider's own machine writes its record.
+            net::NetworkSession session;
+            net::NetworkGlobalTime clock;
+            net::NetManager manager(session, clock);
+            QvGame rider;
+            rider.race.vehicle = c.chosen[std::size_t(i)];
+            qvRecordOwnVehicle(manager, &rider);
+            ASSERT_TRUE(manager.buildLocalRecord);
+            manager.buildLocalRecord(start.participants[std::size_t(i)].record.data());
+        }
+        for (int local = 0; local < players; ++local) {
+            SCOPED_TRACE(::testing::Message() << std::hex << c.mask << std::dec << ", machine " << local);
+            net::PreparedRace race = start;
+            race.participants[std::size_t(local)].kind = net::RaceParticipant::Local;
+            net::NetworkSession session;
+            session.init(59);
+            net::NetworkGlobalTime clock;
+            clock.init(&session);
+            QvGame game;
+            game.race.vehicle = c.chosen[std::size_t(local)];
+            QvLanRace lan(session, clock);
+            std::string error;
+            ASSERT_TRUE(lan.prepare(race, local == 0, game, error)) << error;
+            std::vector<std::string> raced;
+            std::size_t remote = 0;
+            for (int i = 0; i < players; ++i) {
+                if (i == local) {
+                    raced.push_back(game.race.vehicle);
+                    continue;
+                }
+                ASSERT_LT(remote, game.race.opponentVehicles.size());
+                raced.push_back(game.race.opponentVehicles[remote++]);
+            }
+            EXPECT_EQ(raced, c.raced);
+            lan.leaveGame();
+            game.networkSession = nullptr;
+        }
     }
 }
 

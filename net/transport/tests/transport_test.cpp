@@ -356,6 +356,26 @@ TEST_F(Crafted, NatAndQueryDatagramsGoToTheirOwnCallbacks) {
     EXPECT_EQ(b.pendingEvents(), Transport::QueueSize);
 }
 
+TEST_F(Crafted, OnlyNatDatagramsGoOutOutsideAConnection) {
+    std::vector<std::size_t> sent;
+    b.setSendFilter([&](int, const SocketAddress&, const std::uint8_t*, std::size_t n) {
+        sent.push_back(n);
+        return false;
+    });
+    const std::uint8_t nat[] = {0xFD, 0xFC, 0x1E, 0x66, 0x6A, 0xB2, 1, 2, 3};
+    const std::uint8_t twelve[12] = {0xFD, 0xFC, 0x1E, 0x66, 0x6A, 0xB2};
+    std::uint8_t header[12] = {};
+    net::writeHeader(header, {net::Disconnect, 0, 0, 1, 0});
+    const std::uint8_t other[9] = {0xFD, 0xFC, 0x1E, 0x66, 0x6A, 0xB3};
+    EXPECT_EQ(b.sendNat(sb, fake, nat, sizeof nat), long(sizeof nat));
+    EXPECT_EQ(b.sendNat(sb, fake, twelve, sizeof twelve), -1); // a transport header's length
+    EXPECT_EQ(b.sendNat(sb, fake, header, sizeof header), -1);
+    EXPECT_EQ(b.sendNat(sb, fake, other, sizeof other), -1);
+    EXPECT_EQ(b.sendNat(sb, fake, nat, 5), -1);
+    EXPECT_EQ(b.sendNat(1 - sb, fake, nat, sizeof nat), -1); // a closed session
+    EXPECT_EQ(sent, std::vector<std::size_t>{sizeof nat});
+}
+
 TEST_F(Crafted, ARepeatedRequestGetsTheSameReplyAndAPendingOneWaitsForTheOwner) {
     ownerB.acceptRequests = false;
     std::vector<std::uint32_t> replies;

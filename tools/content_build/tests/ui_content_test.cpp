@@ -133,9 +133,9 @@ TEST_F(FrontEndContent, TheInterfaceLoadsWholeAndItsPagesShowTheirLayers) {
     Warnings warnings;
     loadFrontEnd();
     EXPECT_EQ(warnings.lines, std::vector<std::string>{});
-    // The main menu stands over the slide show of the backgrounds.
+    // The main menu stands over the slide show of the backgrounds, under the bar of hints.
     for (const auto& [page, layers] :
-         {std::pair{"ZUV Splash", 1}, std::pair{"Main Menu", 2}, std::pair{"Loading", 1}}) {
+         {std::pair{"ZUV Splash", 1}, std::pair{"Main Menu", 3}, std::pair{"Loading", 1}}) {
         engine::UIPage* p = ui.findPage(page);
         ASSERT_NE(p, nullptr) << page;
         ASSERT_EQ(p->layerCount(), layers) << page;
@@ -245,7 +245,12 @@ TEST_F(FrontEndContent, EveryTextIdTheMenusAndTheirPagesNameIsInTheTextTables) {
           "pages/qv_pages_statistics.cpp", "pages/qv_pages_challenges.cpp", "pages/qv_pages_points_store.cpp",
           "pages/qv_pages_cheats.cpp", "pages/qv_pages_network_attributes.cpp",
           "pages/qv_pages_network_chat.cpp", "pages/qv_pages_controller.cpp",
-          "pages/qv_pages_stunt_mapping.cpp", "pages/qv_pages_media.cpp", "pages/qv_pages_championships.cpp"})
+          "pages/qv_pages_stunt_mapping.cpp", "pages/qv_pages_media.cpp", "pages/qv_pages_championships.cpp",
+          // The pages whose bar of hints names its texts.
+          "pages/qv_pages_network_lobby.cpp", "pages/qv_pages_network_game_list.cpp",
+          "pages/qv_pages_network_account.cpp", "pages/qv_pages_boot.cpp", "qv_quick_race_page.cpp",
+          "qv_event_setup_pages.cpp", "pages/qv_pages_rider.cpp", "pages/qv_pages_player_options.cpp",
+          "core/qv_page.cpp"})
         files.push_back(source / "game" / "ui" / code);
     const std::regex id("STR_[A-Z0-9_]*[A-Z0-9]");
     int seen = 0;
@@ -255,6 +260,9 @@ TEST_F(FrontEndContent, EveryTextIdTheMenusAndTheirPagesNameIsInTheTextTables) {
         const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         for (std::sregex_iterator it(text.begin(), text.end(), id), end; it != end; ++it) {
             const std::string name = it->str();
+            // A prefix the code numbers ("STR_VEHICLE_GROUP_" + n) is no id of its own.
+            if (it->position() + it->length() < text.size() && text[it->position() + it->length()] == '_')
+                continue;
             ++seen;
             EXPECT_TRUE(std::any_of(tables.begin(), tables.end(),
                                     [&](engine::Localization* t) { return t->indexOf(name.c_str()) >= 0; }))

@@ -345,6 +345,34 @@ TEST(NetworkedActivity, AClientTakesTheLastStartTimeAfterItAnnouncedItself) {
     EXPECT_EQ(race.activity.startTime, later);
 }
 
+// A client that missed the start waits for the host's next word of it while the host is
+// there, however long; once the host is gone none comes, and the race starts here alone.
+TEST(NetworkedActivity, AClientWhoseHostLeftBeforeTheStartRacesAloneAndItsRaceEnds) {
+    engine::VirtualNetwork bus(true);
+    for (const bool hostLeaves : {false, true}) {
+        SCOPED_TRACE(hostLeaves ? "the host left" : "the host is there");
+        FakeSession session;
+        session.host = false;
+        Race race(&session, QvPlayer::ComputerDriver);
+        for (int i = 0; i < 2; ++i)
+            race.activity.tick(0.1f);
+        ASSERT_EQ(race.activity.netState, N::NetWaiting);
+        // Past the lobby's time: the start is missing, and a host that is there may still send it.
+        race.activity.lobbyTimer = 0.0f;
+        session.real += 1.0;
+        race.activity.tick(0.1f);
+        EXPECT_EQ(race.activity.netState, N::NetWaiting);
+        if (!hostLeaves) continue;
+        race.activity.onConnectionLost(&session, session.hostAt);
+        race.activity.tick(0.1f);
+        ASSERT_EQ(race.activity.netState, N::NetStartTimeFixed);
+        EXPECT_FLOAT_EQ(race.activity.startTime, session.time + 10.0f) << "after the network race's lead";
+        session.time += 10.0f;
+        race.activity.tick(0.1f);
+        EXPECT_EQ(race.activity.netState, N::NetStarted);
+    }
+}
+
 // The host says its start time again each second, for a machine that missed it; a client
 // takes it until its race starts and a repeat after that changes nothing.
 TEST(NetworkedActivity, TheStartTimeIsSaidAgainUntilTheRaceIsOverAndARepeatDoesNotRestart) {

@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -126,32 +127,45 @@ TEST_F(Layers, InsertingAShownIconReplacesItAndRemovingKeepsTheOrder) {
     EXPECT_EQ(icon3, 1);
 }
 
-// A click hands the button's own code to the page on top; no pad is needed.
+// A page that keeps the codes it is handed and counts its accepts and backs, alone on the
+// stack of a manager of its own.
+class ClickedPage : public QvPage {
+public:
+    using QvPage::QvPage;
+    void onInputPressed(engine::UIInputEvent* event) override {
+        if (event && event->count > 0) codes.push_back(event->codes[0]);
+        QvPage::onInputPressed(event);
+    }
+    void onAccept(engine::UIInputEvent*) override { ++accepts; }
+    void onBack(engine::UIInputEvent*) override { ++backs; }
+    std::vector<int> codes;
+    int accepts = 0, backs = 0;
+};
+
+class OnePageManager : public QvUIManager {
+public:
+    engine::UIPage* createPage(std::string_view, engine::ParamFile&) override {
+        return new ClickedPage(*this);
+    }
+    ClickedPage* open() {
+        init(1);
+        engine::ParamFile cfg;
+        cfg.loadText("[Page]\n");
+        loadPages(cfg);
+        pushPage("Page", 0);
+        tick(0);
+        return static_cast<ClickedPage*>(getTopPage(0));
+    }
+};
+
+// A click reaches the page on top as a press of its key; no pad is needed.
 TEST_F(Layers, ANavigationClickDispatchesItsStoredCode) {
-    class Listening : public QvPage {
-    public:
-        using QvPage::QvPage;
-        void onAccept(engine::UIInputEvent*) override { ++accepts; }
-        void onBack(engine::UIInputEvent*) override { ++backs; }
-        int accepts = 0, backs = 0;
-    };
-    class Manager : public QvUIManager {
-    public:
-        engine::UIPage* createPage(std::string_view, engine::ParamFile&) override {
-            return new Listening(*this);
-        }
-    } m;
-    m.init(1);
-    engine::ParamFile cfg;
-    cfg.loadText("[Page]\n");
-    m.loadPages(cfg);
-    m.pushPage("Page", 0);
-    m.tick(0);
+    OnePageManager m;
+    ClickedPage* page = m.open();
     auto bar = load<QvBaseNavigationLayer>("InGameNavigation", navigationFile(2));
     bar->setButtonCount(2);
     bar->setButton(0, 1, "STR_BACK", QvCodeBack);
     bar->setButton(1, 0, "STR_SELECT", QvCodeAccept);
-    auto* page = static_cast<Listening*>(m.getTopPage(0));
     EXPECT_TRUE(m.clickNavigationButton(1));
     EXPECT_TRUE(m.clickNavigationButton(0));
     EXPECT_FALSE(m.clickNavigationButton(2));
@@ -159,6 +173,54 @@ TEST_F(Layers, ANavigationClickDispatchesItsStoredCode) {
     EXPECT_EQ(page->backs, 1);
     bar->setButtonCount(0);
     EXPECT_FALSE(m.clickNavigationButton(0));
+}
+
+// A click does what the key its hint names does, whatever code the page stored with it (a
+// Back hint stored with the accept code must not accept); icons without a key of the menus
+// fall back to the stored code.
+TEST_F(Layers, ANavigationClickDoesWhatTheKeyItShowsDoes) {
+    OnePageManager m;
+    ClickedPage* page = m.open();
+    auto bar = load<QvBaseNavigationLayer>("QvFrontEndNavigation", navigationFile(1));
+    struct Case {
+        int icon, stored, sent;
+    } cases[] = {{0, QvCodeButtonX, QvCodeAccept}, {1, QvCodeAccept, QvCodeBack},
+                 {2, QvCodeAccept, QvCodeButtonX}, {3, QvCodeAccept, QvCodeButtonY},
+                 {4, QvCodeStart, QvCodeStart},    {6, 77, 77}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.icon);
+        bar->setButtonCount(1);
+        bar->setButton(0, c.icon, "STR_X", c.stored);
+        page->codes.clear();
+        EXPECT_TRUE(m.clickNavigationButton(0));
+        EXPECT_EQ(page->codes, std::vector<int>{c.sent});
+    }
+    EXPECT_EQ(QvBaseNavigationLayer::iconCode(-1), -1);
+    EXPECT_EQ(QvBaseNavigationLayer::iconCode(7), -1);
+}
+
+// The band behind the hints is drawn only under some, from the leftmost hint to the right
+// edge; a point on a right-justified hint's text finds its button.
+TEST_F(Layers, TheBandFollowsTheHintsAndAPointOnAHintFindsItsButton) {
+    std::string file = navigationFile(2);
+    file += "[Navigation Background Panel]\nType = UIContainer\n";
+    const std::string root = "[Root]\nType = UIContainer\n";
+    file.insert(file.find(root) + root.size(), "component = Navigation Background Panel\n");
+    auto bar = load<QvBaseNavigationLayer>("QvFrontEndNavigation", file);
+    engine::UIComponent* band = bar->findComponent("Navigation Background Panel");
+    ASSERT_NE(band, nullptr);
+    bar->onPageActivated();
+    EXPECT_EQ(band->visible, 0);
+    bar->setButtonCount(2);
+    EXPECT_EQ(band->visible, 1);
+    float x = -1, y = -1;
+    band->getPosition(&x, &y);
+    // Texts without a font have no width: the band starts 15 left of the last key, at 570.
+    EXPECT_FLOAT_EQ(x, 555.0f);
+    bar->setButtonCount(0);
+    EXPECT_EQ(band->visible, 0);
+    EXPECT_EQ(bar->buttonAt(300.0f, 390.0f), -1);
+    EXPECT_EQ(bar->buttonAt(std::numeric_limits<float>::quiet_NaN(), 390.0f), -1);
 }
 
 const char* BackgroundFile = "[General]\nFreezeLength = 1\nCrossFadeLength = 1\n[Root]\nType = UIContainer\n"

@@ -113,10 +113,7 @@ TEST_F(NetworkGameList, AGameWithAPasswordAsksForItWithoutKnowingIt) {
 // uses; an open game's by nothing; never a glyph code shown as a digit.
 TEST_F(NetworkGameList, ALockedGameIsMarkedByTheTablesWordAndAnOpenOneByNothing) {
     engine::test::FileSystemFixture files;
-    ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/FrontEnd.pak"), 0)
-        << "build the content first: FrontEnd.pak";
-    ASSERT_GT(ui.loadTextTables("Loc\\frontend.lst", 0), 0);
-    engine::Localization* table = ui.findTextTable("NETWORK");
+    engine::Localization* table = contentTable(files, "NETWORK");
     ASSERT_NE(table, nullptr);
     ASSERT_NE(table->getText("STR_NET_GAME_LOCKED"), nullptr);
     const std::string word = table->getText("STR_NET_GAME_LOCKED");

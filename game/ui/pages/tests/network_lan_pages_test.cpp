@@ -8,6 +8,8 @@
 #include "game/ui/pages/qv_pages_network_lobby.h"
 #include "game/ui/pages/qv_pages_network_popups.h"
 #include "game/ui/pages/tests/network_machines_fixture.h"
+#include "net/lan/lan_play.h"
+#include "platform/net/udp_socket.h"
 
 namespace game::testing {
 namespace {
@@ -33,9 +35,12 @@ TEST_F(LanPages, AGameIsHostedFoundAndJoinedThroughThePages) {
     // A nationals race (the valley's): the game tells its event by its activity.
     host.port->activityType = ActivityNational;
     open(host, "Lan Main");
+    EXPECT_EQ(standing(host), "out, none");
+    EXPECT_EQ(afterTheFriendList(host), "Lan Main");
     open(host, "Popup Network Host Game");
     run(1.0f);
     ASSERT_EQ(host.top(), "Network Lobby Host");
+    EXPECT_EQ(standing(host), "in, host");
     ASSERT_NE(host.manager->lanHost(), nullptr);
     guest.port->discoveryPort = host.manager->lanHost()->discovery().port();
 
@@ -46,6 +51,7 @@ TEST_F(LanPages, AGameIsHostedFoundAndJoinedThroughThePages) {
     setQvNetPagePort(guest.port.get());
     if (games->searchFinished()) games->startSearch();
     run(4.5f);
+    EXPECT_EQ(standing(guest), "out, client") << "a search joins nothing";
     ASSERT_EQ(games->entryCount(), 1);
     EXPECT_EQ(qvAttributeText(games->entry(0).attributes, "hostname"), "Host");
     EXPECT_FALSE(games->entry(0).locked);
@@ -61,6 +67,9 @@ TEST_F(LanPages, AGameIsHostedFoundAndJoinedThroughThePages) {
     run(1.0f);
     EXPECT_EQ(lobbyNames(host, "Network Lobby Host"), (std::vector<std::string>{"Host", "Guest"}));
     EXPECT_EQ(lobbyNames(guest, "Network Lobby Client"), (std::vector<std::string>{"Host", "Guest"}));
+    EXPECT_EQ(standing(guest), "in, client");
+    EXPECT_EQ(afterTheFriendList(host), "Network Host Options");
+    EXPECT_EQ(afterTheFriendList(guest), "Network Client Options");
     // Both lobbies name the event the host chose, not the first of the table.
     for (Machine* m : {&host, &guest}) {
         const std::vector<QvLobbyLine> lines = qvLobbyLines(m->port->lobbyGame());
@@ -81,6 +90,7 @@ TEST_F(LanPages, AGameIsHostedFoundAndJoinedThroughThePages) {
     EXPECT_EQ(met(guest), (Met{{"Host", false}}));
     // The host hears it when the connection goes, within the session's time-out.
     guest.manager->destroyClient();
+    EXPECT_EQ(standing(guest), "out, none");
     for (int i = 0; i < 30 && met(host) == Met{{"Guest", false}}; ++i)
         run(1.0f);
     EXPECT_EQ(met(host), (Met{{"Guest", true}}));
@@ -130,9 +140,12 @@ TEST_F(LanPages, AGameWithAPasswordIsListedLockedAndLeftOutOfTheQuickSearch) {
     EXPECT_EQ(quick->messageId, "STR_NO_QUICK_SEARCH_GAME");
 }
 
-// Direct Connect: the host's address and port typed on the keyboard find its game there (a
-// search sent only to that port: the guest's own discovery port is elsewhere) and the join
-// follows to the lobby; a port nobody answers on finds nothing and says so.
+// Direct Connect: the host's address typed on the keyboard finds its game there (a search sent
+// only to that machine: the guest's own discovery socket is elsewhere) and the join follows
+// to the lobby. The address alone asks at the discovery port, as the game does for a host on
+// the usual one; this machine's network address (that of its interface, not the loopback)
+// finds the host too, its answer coming from there. A port nobody answers on finds nothing
+// and says so.
 TEST_F(LanPages, ATypedAddressAndPortFindTheHostAndTheJoinFollows) {
     Machine& host = add("Host");
     Machine& guest = add("Guest");
@@ -140,25 +153,38 @@ TEST_F(LanPages, ATypedAddressAndPortFindTheHostAndTheJoinFollows) {
     run(1.0f);
     ASSERT_EQ(host.top(), "Network Lobby Host");
     const std::uint16_t hostPort = host.manager->lanHost()->discovery().port();
+    // The guest's discovery port is the host's, as on two machines of one network.
+    guest.port->discoveryPort = hostPort;
     auto* keys = dynamic_cast<QvNetSessionNameKeyboard*>(guest.ui.findPage("Network Session Name"));
     ASSERT_NE(keys, nullptr);
 
+    const std::string at = ":" + std::to_string(hostPort);
+    // A port next to the host's that nothing holds.
+    const std::string none = ":" + std::to_string(hostPort == 65535 ? hostPort - 1 : hostPort + 1);
+    net::LanInterface lan;
+    const bool hasLan = net::chooseLanInterface("", lan);
     struct Case {
-        std::uint16_t port;
+        std::string typed;
         const char* reached;
     };
-    // A port next to the host's that nothing holds first, then the host's.
-    const std::uint16_t none = hostPort == 65535 ? hostPort - 1 : hostPort + 1;
-    for (const Case& c : {Case{none, "Popup Network Direct IP"}, Case{hostPort, "Network Player Options"}}) {
-        SCOPED_TRACE(c.port);
+    std::vector<Case> cases{{"127.0.0.1" + none, "Popup Network Direct IP"},
+                            {"127.0.0.1", "Network Player Options"}};
+    if (hasLan) {
+        cases.push_back({platform::formatIPv4(lan.ip), "Network Player Options"});
+        cases.push_back({platform::formatIPv4(lan.ip) + none, "Popup Network Direct IP"});
+    }
+    // The last is the one joined.
+    cases.push_back({"127.0.0.1" + at, "Network Player Options"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
         open(guest, "Lan Main");
         open(guest, "Network Session Name");
         setQvNetPagePort(guest.port.get());
-        keys->acceptText("127.0.0.1:" + std::to_string(c.port));
+        keys->acceptText(c.typed);
         EXPECT_EQ(keys->refusal, "");
         run(5.0f);
         ASSERT_EQ(guest.top(), c.reached);
-        if (c.port == none) {
+        if (std::string(c.reached) == "Popup Network Direct IP") {
             EXPECT_EQ(dynamic_cast<QvNetWaitPopup*>(guest.ui.findPage(c.reached))->messageId,
                       "STR_NO_QUICK_SEARCH_GAME");
             guest.ui.popPage(0, 0, nullptr);

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <set>
 
 namespace game::testing {
@@ -188,10 +189,7 @@ TEST_F(NetworkLobby, TheLobbyShowsItsPlayersAndGame) {
 // none and bits outside the list: never as codes, which our font draws as digits.
 TEST_F(NetworkLobby, TheGameVehiclesShowByTheTablesNamesWithinTheLine) {
     engine::test::FileSystemFixture files;
-    ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/FrontEnd.pak"), 0)
-        << "build the content first: FrontEnd.pak";
-    ASSERT_GT(ui.loadTextTables("Loc\\frontend.lst", 0), 0);
-    engine::Localization* table = ui.findTextTable("FRONTEND");
+    engine::Localization* table = contentTable(files, "FRONTEND");
     ASSERT_NE(table, nullptr);
     open("Network Lobby Host");
     auto* lobby = page<QvPageNetLobbyHost>("Network Lobby Host");
@@ -231,14 +229,85 @@ TEST_F(NetworkLobby, TheGameVehiclesShowByTheTablesNamesWithinTheLine) {
     }
 }
 
+// Every vehicle the game allows shows within the rows the lobby's list shows (nine in our
+// layer), for the event types with the fewest and the most lines and every mask of the host's
+// choices: by the tables' names while they fit (the five cars of our game among them), else by
+// their short names; and the short names keep every vehicle of the full mask within nine rows.
+TEST_F(NetworkLobby, EveryAllowedVehicleShowsWithinTheRowsShown) {
+    engine::test::FileSystemFixture files;
+    engine::Localization* table = contentTable(files, "FRONTEND");
+    ASSERT_NE(table, nullptr);
+    const TextLookup lookup = [table](const char* id) {
+        const char* text = table->getText(id);
+        return std::string(text ? text : "");
+    };
+    const auto names = [&](const std::vector<const char*>& ids) {
+        std::string joined;
+        for (const char* id : ids)
+            joined += (joined.empty() ? "" : ", ") + lookup(id);
+        return joined;
+    };
+    const std::int32_t cars = qvRaceableMask(QvNetPagePort::ResetVehicleMask, qvOfferedVehicles());
+    ASSERT_EQ(cars & 0x1FFF, 0x1F0) << "the five cars";
+    std::vector<std::int32_t> masks = {cars,
+                                       QvNetPagePort::ResetVehicleMask,
+                                       -1,
+                                       0,
+                                       qvVehicleMaskOfChoice(0),
+                                       qvVehicleMaskOfChoice(1),
+                                       qvVehicleMaskOfChoice(2)};
+    for (int bit = QvBitAtv; bit <= QvBitSandRail; ++bit)
+        masks.push_back(1 << bit);
+    for (const std::size_t rows : {std::size_t(9), std::size_t(6)})
+        for (const int type : {0, 9, 11})
+            for (const std::int32_t mask : masks) {
+                SCOPED_TRACE(::testing::Message()
+                             << rows << " rows, event " << type << ", mask " << std::hex << mask);
+                QvLobbyGame game;
+                game.eventType = type;
+                game.vehicleMask = mask;
+                const std::vector<QvLobbyLine> lines = qvLobbyLines(game, lookup, QvLobbyVehicleRoom, rows);
+                const std::vector<QvLobbyLine> unlimited = qvLobbyLines(game, lookup, QvLobbyVehicleRoom);
+                std::string shown;
+                std::size_t vehicleLines = 0;
+                for (const QvLobbyLine& l : lines)
+                    if (l.kind == QvLobbyLine::Vehicles) {
+                        EXPECT_LE(l.literal.size(), QvLobbyVehicleRoom) << l.literal;
+                        shown += (shown.empty() ? "" : ", ") + l.literal;
+                        ++vehicleLines;
+                    }
+                // Every vehicle, by one kind of name; the full names whenever they fit.
+                const std::string full = names(qvVehicleNameIds(mask)),
+                                  brief = names(qvVehicleShortIds(mask));
+                EXPECT_TRUE(shown == full || shown == brief) << shown;
+                EXPECT_LE(lines.size(), unlimited.size());
+                if (unlimited.size() <= rows) {
+                    EXPECT_EQ(shown, full);
+                }
+                if (rows == 9) {
+                    EXPECT_LE(lines.size(), rows);
+                }
+                if (mask == cars && rows == 9) {
+                    EXPECT_EQ(shown, "Buggy, Monster truck, Baja truck, Golf cart, Sand rail");
+                    EXPECT_EQ(vehicleLines, 3u);
+                }
+            }
+    // Both lists name the same vehicles in the same order, every one by a text of its own.
+    for (const std::int32_t mask : masks) {
+        const std::vector<const char*> full = qvVehicleNameIds(mask), brief = qvVehicleShortIds(mask);
+        ASSERT_EQ(full.size(), brief.size());
+        for (std::size_t i = 0; i < full.size(); ++i) {
+            EXPECT_NE(table->getText(full[i]), nullptr) << full[i];
+            EXPECT_NE(table->getText(brief[i]), nullptr) << brief[i];
+        }
+    }
+}
+
 // A rider's vehicle shows by its short name within the riders' column (seven characters before
 // the game's), for every vehicle and bike class; none for a vehicle outside the list.
 TEST_F(NetworkLobby, EachRidersVehicleShowsByItsShortName) {
     engine::test::FileSystemFixture files;
-    ASSERT_GE(files.paks->addArchive(std::string(KESTRUN_DATA) + "/FrontEnd.pak"), 0)
-        << "build the content first: FrontEnd.pak";
-    ASSERT_GT(ui.loadTextTables("Loc\\frontend.lst", 0), 0);
-    engine::Localization* table = ui.findTextTable("FRONTEND");
+    engine::Localization* table = contentTable(files, "FRONTEND");
     ASSERT_NE(table, nullptr);
     constexpr std::size_t Column = 7;
     std::set<std::string> names;
@@ -324,6 +393,31 @@ TEST_F(NetworkLobby, LeavingAskTheHostToCloseAndTheClientToQuit) {
     ui.tick(0);
     EXPECT_TRUE(port.called("destroyClient"));
     EXPECT_EQ(top(), "Lan Main");
+}
+
+// Both ways out of a lobby ask the one question of the tables, in words that fit the joiner
+// as well as the host: the joiner's popup shows the table's text, never its id.
+TEST_F(NetworkLobby, BothLeavingQuestionsShowTheTablesText) {
+    engine::test::FileSystemFixture files;
+    engine::Localization* table = contentTable(files, "NETWORK");
+    ASSERT_NE(table, nullptr);
+    const char* question = table->getText("STR_QUESTION_QUIT_SESSION");
+    ASSERT_NE(question, nullptr);
+    ASSERT_STRNE(question, "");
+
+    open("Network Lobby Client");
+    page<QvPageNetLobbyClient>("Network Lobby Client")->goBack();
+    ui.tick(0);
+    ASSERT_EQ(top(), "Popup");
+    EXPECT_EQ(page<QvPagePopup>("Popup")->messageText(), question) << "the joiner's";
+    ui.popPage(0, 0, nullptr);
+    ui.tick(0);
+
+    open("Network Lobby Host");
+    page<QvPageNetLobbyHost>("Network Lobby Host")->goBack();
+    ui.tick(0);
+    ASSERT_EQ(top(), "Popup Network Host Close Session");
+    EXPECT_EQ(page<QvPagePopup>("Popup Network Host Close Session")->messageText(), question) << "the host's";
 }
 
 TEST_F(NetworkLobby, AFailedConnectionIsToldAndLeavesTheSession) {

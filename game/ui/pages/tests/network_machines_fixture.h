@@ -82,6 +82,33 @@ protected:
             if (!lobby->row(i).name.empty()) names.push_back(lobby->row(i).name);
         return names;
     }
+    // Where the machine stands: in a session or not, and as its host, a client (joined, or only
+    // searching) or neither.
+    static std::string standing(const Machine& m) {
+        const QvNetPagePort& p = *m.port;
+        return std::string(p.inSession() ? "in, " : "out, ") + (p.hostExists()     ? "host"
+                                                                : p.clientExists() ? "client"
+                                                                                   : "none");
+    }
+    // The friend list closed from the front end: the page the machine goes back to, the
+    // host's or the client's options in a session, the network's main page outside one.
+    std::string afterTheFriendList(Machine& m) {
+        open(m, "Popup Network Close Friend List");
+        auto* popup =
+            dynamic_cast<net::NetManagerListener*>(m.ui.findPage("Popup Network Close Friend List"));
+        if (!popup) {
+            ADD_FAILURE() << "no closing popup";
+            return {};
+        }
+        for (int i = 0; i < 20; ++i)
+            turn(m, 0.05f);
+        popup->onNetEvent(QvNetEventFriendListClosed, nullptr);
+        m.ui.tick(0);
+        const std::string shown = m.top();
+        m.ui.popPage(0, 0, nullptr);
+        m.ui.tick(0);
+        return shown;
+    }
     // Each machine's rider races the vehicle type given (its records tell it), and the game
     // offers the types of our content; the launches each machine's manager tells are kept.
     void rideAndCount(Machine& m, int vehicleType) {
@@ -149,12 +176,12 @@ protected:
                 EXPECT_EQ(m->top(), lobbyOf(*m));
                 EXPECT_EQ(lobbyNames(*m, lobbyOf(*m)), both);
                 EXPECT_EQ(m->port->localStatus(), 0) << "ready again";
-                EXPECT_TRUE(m->port->inGame()) << "the front end opens on the lobby of a game still on";
+                EXPECT_TRUE(m->port->inSession()) << "the front end opens on the lobby of a game still on";
             }
         }
         setQvNetPagePort(guest.port.get());
         guest.manager->destroyClient();
-        EXPECT_FALSE(guest.port->inGame());
+        EXPECT_FALSE(guest.port->inSession());
         // The session's events reach the pages under the last machine's port: the host's rows
         // are read again under its own.
         const auto hostNames = [&] {

@@ -51,9 +51,12 @@ TEST_F(OnlinePages, AGameIsHostedListedFoundAndJoinedThroughThePages) {
     Machine& guest = add("joiner");
 
     open(host, "Network Main");
+    EXPECT_EQ(standing(host), "out, none");
+    EXPECT_EQ(afterTheFriendList(host), "Network Main");
     open(host, "Popup Network Host Game");
     run(1.0f);
     ASSERT_EQ(host.top(), "Network Lobby Host");
+    EXPECT_EQ(standing(host), "in, host");
 
     open(guest, "Network Main");
     open(guest, "Network Game List");
@@ -63,6 +66,7 @@ TEST_F(OnlinePages, AGameIsHostedListedFoundAndJoinedThroughThePages) {
     if (games->searchFinished()) games->startSearch();
     run(1.0f);
     ASSERT_TRUE(games->searchFinished());
+    EXPECT_EQ(standing(guest), "out, client") << "a search joins nothing";
     ASSERT_EQ(games->entryCount(), 1);
     EXPECT_EQ(qvAttributeText(games->entry(0).attributes, "hostname"), "hoster");
     EXPECT_FALSE(games->entry(0).locked);
@@ -75,6 +79,9 @@ TEST_F(OnlinePages, AGameIsHostedListedFoundAndJoinedThroughThePages) {
     run(1.0f);
     EXPECT_EQ(lobbyNames(host, "Network Lobby Host"), (std::vector<std::string>{"hoster", "joiner"}));
     EXPECT_EQ(lobbyNames(guest, "Network Lobby Client"), (std::vector<std::string>{"hoster", "joiner"}));
+    EXPECT_EQ(standing(guest), "in, client");
+    EXPECT_EQ(afterTheFriendList(host), "Network Host Options");
+    EXPECT_EQ(afterTheFriendList(guest), "Network Client Options");
 
     // The list follows the lobby: two players now, as a third account's search shows.
     Machine& third = add("looker");
@@ -85,6 +92,9 @@ TEST_F(OnlinePages, AGameIsHostedListedFoundAndJoinedThroughThePages) {
     });
     third.online->update();
     EXPECT_EQ(players, "2");
+    setQvNetPagePort(guest.port.get());
+    guest.manager->destroyClient();
+    EXPECT_EQ(standing(guest), "out, none");
 }
 
 // The search's own choices against the service's list: two games hosted, one with a search id

@@ -2,7 +2,9 @@
 // events a test sends, and a UI manager holding every page of the network roads.
 #pragma once
 
+#include "engine/core/data/localization.h"
 #include "engine/core/data/param_file.h"
+#include "engine/core/tests/data_test_support.h"
 #include "engine/ui/ui_page.h"
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/pages/qv_pages_network_port.h"
@@ -244,6 +246,22 @@ protected:
         loadNetworkPages(ui);
     }
     void TearDown() override { setQvNetPagePort(nullptr); }
+
+    // The content's text tables loaded into the UI from the files given; the table of that
+    // name, or null with the failure told.
+    engine::Localization* contentTable(engine::test::FileSystemFixture& files, const char* name) {
+        if (files.paks->addArchive(std::string(KESTRUN_DATA) + "/FrontEnd.pak") < 0) {
+            ADD_FAILURE() << "build the content first: FrontEnd.pak";
+            return nullptr;
+        }
+        if (ui.loadTextTables("Loc\\frontend.lst", 0) <= 0) {
+            ADD_FAILURE() << "no text tables in FrontEnd.pak";
+            return nullptr;
+        }
+        engine::Localization* table = ui.findTextTable(name);
+        if (!table) ADD_FAILURE() << "no text table " << name;
+        return table;
+    }
 
     template <class T> T* page(const char* name) {
         auto* p = dynamic_cast<T*>(ui.findPage(name));

@@ -189,11 +189,13 @@ TEST_F(PagesDraw, TheChallengesShowTheirListAndTheChosenOne) {
     ASSERT_EQ(target->renderQueue(), 1);
     const std::string shown = grid();
     // The title; the chosen challenge's title from x 360 (pixel 18) at y 140 (pixel 9) and its
-    // description below it (y 180: pixel 12); the rest of the right half stays dark.
+    // description below it (y 180: pixel 12); the rest of the right half stays dark down to
+    // the bar of hints at the foot (y 414, pixel 27: Back and Select from x 615 leftwards).
     EXPECT_GT(brightest(1, 2, 9, 5), 450) << "the title" << shown;
     EXPECT_GT(brightest(18, 8, 26, 10), 150) << "the challenge's title" << shown;
     EXPECT_GT(brightest(18, 11, 31, 13), 450) << "its description" << shown;
-    EXPECT_LT(brightest(14, 16, 31, 31), 100) << "nothing below" << shown;
+    EXPECT_LT(brightest(14, 16, 31, 26), 100) << "nothing below" << shown;
+    EXPECT_GT(brightest(20, 28, 31, 29), 200) << "the bar of hints" << shown;
 }
 
 struct HeardResults : QvPopupListener {
