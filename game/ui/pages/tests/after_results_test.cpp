@@ -17,6 +17,7 @@
 #include "game/shell/profile/qv_options.h"
 #include "game/shell/race_setup.h"
 #include "game/ui/pages/qv_pages_challenges.h"
+#include "game/ui/pages/tests/season_fixture.h"
 #include "game/ui/tests/race_interface_fixture.h"
 
 #include <gtest/gtest.h>
@@ -577,14 +578,7 @@ TEST_F(AfterResults, OurCarsSeasonOffersARaceableChallengeAfterItsFirstWeekWithI
     QvAssetLibrary library{&settings};
     library.load(false);
     QvSeasons seasons;
-    engine::ParamFile file;
-    engine::DataAccess* data = engine::DataAccess::current();
-    ASSERT_NE(data, nullptr);
-    data->mount("Settings.res");
-    ASSERT_TRUE(file.load("UI\\Championships.dat"));
-    data->unmount("Settings.res", false);
-    std::string error;
-    ASSERT_TRUE(readChampionships(file, seasons, &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(test::readContentSeasons(seasons));
     QvChampionship& car = seasons.nationalCar;
     car.startSeason();
     ASSERT_EQ(car.week, 1);

@@ -37,20 +37,13 @@ TEST_F(LanPages, AGameIsHostedFoundAndJoinedThroughThePages) {
     open(host, "Lan Main");
     EXPECT_EQ(standing(host), "out, none");
     EXPECT_EQ(afterTheFriendList(host), "Lan Main");
-    open(host, "Popup Network Host Game");
-    run(1.0f);
-    ASSERT_EQ(host.top(), "Network Lobby Host");
+    ASSERT_EQ(hostGame(host), "Network Lobby Host");
     EXPECT_EQ(standing(host), "in, host");
     ASSERT_NE(host.manager->lanHost(), nullptr);
     guest.port->discoveryPort = host.manager->lanHost()->discovery().port();
 
-    open(guest, "Lan Main");
-    open(guest, "Network Game List");
-    auto* games = dynamic_cast<QvPageNetGameList*>(guest.ui.findPage("Network Game List"));
+    QvPageNetGameList* games = searchFrom(guest, "Lan Main", 4.5f);
     ASSERT_NE(games, nullptr);
-    setQvNetPagePort(guest.port.get());
-    if (games->searchFinished()) games->startSearch();
-    run(4.5f);
     EXPECT_EQ(standing(guest), "out, client") << "a search joins nothing";
     ASSERT_EQ(games->entryCount(), 1);
     EXPECT_EQ(qvAttributeText(games->entry(0).attributes, "hostname"), "Host");
@@ -102,17 +95,10 @@ TEST_F(LanPages, AfterARaceBothComeBackToTheLobbyAndRaceAgainWithoutWhoLeft) {
     rideAndCount(host, VehicleBaja);
     rideAndCount(guest, VehicleGolfCart);
     open(host, "Lan Main");
-    open(host, "Popup Network Host Game");
-    run(1.0f);
-    ASSERT_EQ(host.top(), "Network Lobby Host");
+    ASSERT_EQ(hostGame(host), "Network Lobby Host");
     guest.port->discoveryPort = host.manager->lanHost()->discovery().port();
-    open(guest, "Lan Main");
-    open(guest, "Network Game List");
-    auto* games = dynamic_cast<QvPageNetGameList*>(guest.ui.findPage("Network Game List"));
+    QvPageNetGameList* games = searchFrom(guest, "Lan Main", 4.5f);
     ASSERT_NE(games, nullptr);
-    setQvNetPagePort(guest.port.get());
-    if (games->searchFinished()) games->startSearch();
-    run(4.5f);
     ASSERT_EQ(games->entryCount(), 1) << "the host's cars are the guest's to race";
     setQvNetPagePort(guest.port.get());
     games->chooseNextPage();
@@ -126,9 +112,7 @@ TEST_F(LanPages, AGameWithAPasswordIsListedLockedAndLeftOutOfTheQuickSearch) {
     Machine& host = add("Host");
     Machine& guest = add("Guest");
     host.port->sessionPassword = 1234;
-    open(host, "Popup Network Host Game");
-    run(1.0f);
-    ASSERT_EQ(host.top(), "Network Lobby Host");
+    ASSERT_EQ(hostGame(host), "Network Lobby Host");
     guest.port->discoveryPort = host.manager->lanHost()->discovery().port();
 
     open(guest, "Lan Main");
@@ -149,9 +133,7 @@ TEST_F(LanPages, AGameWithAPasswordIsListedLockedAndLeftOutOfTheQuickSearch) {
 TEST_F(LanPages, ATypedAddressAndPortFindTheHostAndTheJoinFollows) {
     Machine& host = add("Host");
     Machine& guest = add("Guest");
-    open(host, "Popup Network Host Game");
-    run(1.0f);
-    ASSERT_EQ(host.top(), "Network Lobby Host");
+    ASSERT_EQ(hostGame(host), "Network Lobby Host");
     const std::uint16_t hostPort = host.manager->lanHost()->discovery().port();
     // The guest's discovery port is the host's, as on two machines of one network.
     guest.port->discoveryPort = hostPort;

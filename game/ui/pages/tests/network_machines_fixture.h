@@ -4,6 +4,7 @@
 
 #include "game/shell/network/qv_network_record.h"
 #include "game/ui/pages/qv_pages_network_attributes.h"
+#include "game/ui/pages/qv_pages_network_game_list.h"
 #include "game/ui/pages/qv_pages_network_lobby.h"
 #include "game/ui/pages/qv_pages_network_manager_port.h"
 #include "game/ui/pages/tests/network_pages_fixture.h"
@@ -69,6 +70,23 @@ protected:
         setQvNetPagePort(m.port.get());
         m.ui.pushPage(page, 0);
         m.ui.tick(0);
+    }
+    // The host's game opened from the page on top: its lobby, or the failure's page.
+    std::string hostGame(Machine& host) {
+        open(host, "Popup Network Host Game");
+        run(1.0f);
+        return host.top();
+    }
+    // The game list searched anew from the network's main page and the machines run meanwhile.
+    QvPageNetGameList* searchFrom(Machine& guest, const char* mainPage, float seconds) {
+        open(guest, mainPage);
+        open(guest, "Network Game List");
+        auto* games = dynamic_cast<QvPageNetGameList*>(guest.ui.findPage("Network Game List"));
+        if (!games) return nullptr;
+        setQvNetPagePort(guest.port.get());
+        if (games->searchFinished()) games->startSearch();
+        run(seconds);
+        return games;
     }
     // The names a lobby page of the machine shows, top down.
     std::vector<std::string> lobbyNames(Machine& m, const char* page) {

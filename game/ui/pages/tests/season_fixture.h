@@ -2,6 +2,8 @@
 // race of a round in the given place, the others in simulated order.
 #pragma once
 
+#include "engine/core/data/data_access.h"
+#include "engine/core/data/param_file.h"
 #include "game/shell/profile/qv_championship.h"
 #include "game/ui/pages/qv_pages_race_results.h"
 
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace game::test {
@@ -59,6 +62,20 @@ inline void expectTotalSortedWithThePlayerLit(const QvResultsTable& t, QvChampio
         EXPECT_GE(t.rows[std::size_t(i - 1)].stat[2], t.rows[std::size_t(i)].stat[2]) << i;
     ASSERT_GE(t.highlighted, 0);
     EXPECT_EQ(t.rows[std::size_t(t.highlighted)].name, c.displayName(*c.player()));
+}
+
+// The built content's seasons, read from its settings bundle ("UI\Championships.dat"); the
+// content's archive is added by the caller.
+inline void readContentSeasons(QvSeasons& seasons) {
+    engine::ParamFile file;
+    engine::DataAccess* data = engine::DataAccess::current();
+    ASSERT_NE(data, nullptr);
+    data->mount("Settings.res");
+    const bool loaded = file.load("UI\\Championships.dat");
+    data->unmount("Settings.res", false);
+    ASSERT_TRUE(loaded);
+    std::string error;
+    ASSERT_TRUE(readChampionships(file, seasons, &error)) << error;
 }
 
 } // namespace game::test

@@ -6,6 +6,7 @@
 #include "engine/core/data/param_file.h"
 #include "engine/core/tests/data_test_support.h"
 #include "game/shell/profile/qv_options.h"
+#include "game/ui/pages/tests/season_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -188,14 +189,7 @@ TEST(Unlocks, EachSeasonOfOurContentEndsUnlockingWhatItsRulesGiveAndSaysSo) {
     QvAssetLibrary library{&settings};
     library.load(false);
     QvSeasons seasons;
-    engine::ParamFile file;
-    engine::DataAccess* data = engine::DataAccess::current();
-    ASSERT_NE(data, nullptr);
-    data->mount("Settings.res");
-    ASSERT_TRUE(file.load("UI\\Championships.dat"));
-    data->unmount("Settings.res", false);
-    std::string error;
-    ASSERT_TRUE(readChampionships(file, seasons, &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(test::readContentSeasons(seasons));
     const TextLookup lookup = [](const char* id) { return std::string(id); };
     const auto locked = [&library](const char* name) {
         const QvAssetEntry* e = library.findEntry(name);
