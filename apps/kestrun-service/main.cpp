@@ -97,14 +97,22 @@ int main(int argc, char** argv) {
         port = servers.back()->port();
         running.push_back(servers.back().get());
     }
-    // NAT negotiation on UDP, the port after the listener's unless told; with a listener on a
-    // port the system picked, one it picks too.
-    service::NatServer nat;
+    // NAT negotiation and the game list's reports on UDP, the port after the listener's unless
+    // told; with a listener on a port the system picked, one it picks too. Its own store
+    // connection: it runs on a thread of its own.
+    auto natStore = postgres ? service::openPostgres(where, &error) : service::openSqlite(where, &error);
+    if (!natStore) {
+        std::fprintf(stderr, "kestrun-service: cannot open the store: %s\n", error.c_str());
+        return 1;
+    }
+    service::ReportConfig reports;
+    reports.gameSeconds = config.gameSeconds;
+    service::NatServer nat({}, std::move(natStore), reports);
     const std::uint16_t natPort = options.natPort     ? *options.natPort
                                   : options.port == 0 ? 0
                                                       : std::uint16_t(options.port + 1);
     if ((!options.natPort && options.port == 65535) || !nat.listen(options.ip, natPort, &error)) {
-        std::fprintf(stderr, "kestrun-service: cannot listen for NAT negotiation on %s:%u\n",
+        std::fprintf(stderr, "kestrun-service: cannot listen for NAT negotiation and reports on %s:%u\n",
                      platform::formatIPv4(options.ip).c_str(), natPort);
         return 1;
     }
@@ -115,7 +123,7 @@ int main(int argc, char** argv) {
     std::printf("kestrun-service: serving on %s:%u with %d threads, store %s\n",
                 platform::formatIPv4(options.ip).c_str(), port, options.threads,
                 postgres ? "PostgreSQL" : where.c_str());
-    std::printf("kestrun-service: NAT negotiation on UDP port %u\n", nat.port());
+    std::printf("kestrun-service: game reports and NAT negotiation on UDP port %u\n", nat.port());
     std::printf("kestrun-service: TLS certificate %s, SHA-256 fingerprint %s\n", options.certFile.c_str(),
                 online::certificateFingerprint(options.certFile).c_str());
     std::fflush(stdout);

@@ -1,6 +1,7 @@
 #include "net/online/message_service.h"
 
 #include "net/online/game_filter.h"
+#include "net/online/game_report.h"
 #include "platform/net/udp_socket.h"
 
 #include <cctype>
@@ -222,9 +223,13 @@ void MessageService::hostGame(const HostedGame& game, Done<std::int64_t> done) {
         m.set("k_" + k, v);
     call(
         std::move(m),
-        [done](const Message& a) {
+        [this, done](const Message& a) {
             auto id = parseInt(a.get("game"), 1, MaxId);
             if (!id) return done(Status::ServerError, 0);
+            // A secret that is not one is none: the game is then kept listed over this connection.
+            const std::string secret = a.get("report");
+            reportGame_ = *id;
+            reportSecret_ = validReportSecret(secret) ? secret : std::string();
             done(Status::Ok, *id);
         },
         [done](Status s) { done(s, 0); });

@@ -45,6 +45,9 @@ public:
 
     const std::string& token() const { return token_; }
     std::uint32_t publicIp() const override { return publicIp_; }
+    std::string reportSecret(std::int64_t gameId) const override {
+        return gameId == reportGame_ ? reportSecret_ : std::string();
+    }
 
 protected:
     using Answer = std::function<void(const Message&)>;
@@ -62,6 +65,8 @@ private:
     void signInCall(Message request, Done<SignedIn> done);
     std::string token_;
     std::uint32_t publicIp_ = 0;
+    std::int64_t reportGame_ = 0;
+    std::string reportSecret_;
     std::deque<std::function<void()>> due_;
 };
 

@@ -107,6 +107,9 @@ public:
     // The service's NAT-negotiation endpoint (IPv4 and port, host order): its own address at
     // the port after its own. 0 when there is no service.
     virtual std::pair<std::uint32_t, std::uint16_t> natEndpoint() const { return {0, 0}; }
+    // The report secret the service gave with its last answer to hostGame for the game ("" for
+    // none): it signs the game's heartbeats at the same endpoint (game_report.h).
+    virtual std::string reportSecret(std::int64_t /*gameId*/) const { return {}; }
 };
 
 // The service when none is configured or it cannot be reached.

@@ -15,7 +15,22 @@ namespace online {
 
 ServiceNetworkHost::~ServiceNetworkHost() {
     *alive_ = false;
+    releaseQueries();
     if (gameId_) service_->stopHosting(gameId_, [](Status) {});
+}
+
+void ServiceNetworkHost::releaseQueries() {
+    if (session_ && session_->queryOwner == this)
+        session_->queryHandler = nullptr, session_->queryOwner = nullptr;
+}
+
+void ServiceNetworkHost::attach(net::NetworkSession* session) {
+    releaseQueries();
+    NetworkHost::attach(session);
+    if (!session) return;
+    session->queryOwner = this;
+    session->queryHandler = [this](const std::uint8_t* data, std::size_t length,
+                                   const net::NetworkAddress& from) { onQuery(data, length, from); };
 }
 
 void ServiceNetworkHost::attachTo(net::NetworkSession* session, net::NetworkServer* server) {
@@ -114,6 +129,7 @@ void ServiceNetworkHost::publish() {
     }
     publishing_ = true;
     sinceBeat_ = 0.0f;
+    ++refreshesSent;
     HostedGame g;
     g.gameId = gameId_;
     g.privateIp = privateIp ? privateIp : session_->localAddress.hostIp();
@@ -125,10 +141,15 @@ void ServiceNetworkHost::publish() {
         const bool first = gameId_ == 0;
         if (s == Status::Ok) {
             gameId_ = id;
+            reporter_.set(std::uint64_t(id), service_->reportSecret(id),
+                          natEndpointOf(natService, *service_));
             if (first && onRegistered) onRegistered(true);
+            // The service learns at once where the game's socket is.
+            if (first) heartbeat();
         } else if (s == Status::NotFound) {
             // The list dropped the game (a missed heartbeat): register it again.
             gameId_ = 0;
+            reporter_.set(0, {}, {});
             republish_ = true;
         } else if (first && onRegistered) {
             onRegistered(false);
@@ -207,10 +228,52 @@ void ServiceNetworkHost::stopHosting() {
     if (gameId_) service_->stopHosting(gameId_, [](Status) {});
     gameId_ = 0;
     republish_ = false;
+    reporter_.set(0, {}, {});
+    waitingFor_ = -1.0f;
+    udpWorks_ = keysChanged_ = false;
 }
 
 void ServiceNetworkHost::reportChange() {
+    // The keys go with the answer to the challenge this heartbeat draws.
+    if (hosting() && reporter_.ready() && udpWorks_) {
+        keysChanged_ = true;
+        heartbeat();
+        return;
+    }
     publish();
+}
+
+void ServiceNetworkHost::heartbeat() {
+    if (!hosting() || !session_ || !reporter_.ready()) return;
+    const std::vector<std::uint8_t> bytes = reporter_.heartbeat();
+    if (!session_->sendQueryDatagram(reporter_.endpoint(), bytes.data(), bytes.size())) return;
+    ++heartbeatsSent;
+    if (waitingFor_ < 0.0f) waitingFor_ = 0.0f;
+}
+
+void ServiceNetworkHost::beat() {
+    sinceBeat_ = 0.0f;
+    // Heartbeats over UDP alone once the service answers them; until then the connection too.
+    if (!reporter_.ready() || !udpWorks_) publish();
+    heartbeat();
+}
+
+void ServiceNetworkHost::onQuery(const std::uint8_t* data, std::size_t length,
+                                 const net::NetworkAddress& from) {
+    if (!hosting() || !session_) return;
+    Message body;
+    for (const auto& [k, v] : keys())
+        body.fields.emplace_back("k_" + k, v);
+    bool keysSent = false;
+    const std::vector<std::uint8_t> bytes = reporter_.answer(data, length, from, encodeBody(body), keysSent);
+    if (bytes.empty()) return;
+    session_->sendQueryDatagram(from, bytes.data(), bytes.size());
+    ++challengesAnswered;
+    waitingFor_ = -1.0f;
+    udpWorks_ = true;
+    // Keys too many for a datagram travel over the connection.
+    if (!keysSent && keysChanged_) publish();
+    keysChanged_ = false;
 }
 
 void ServiceNetworkHost::listen() {
@@ -228,7 +291,16 @@ int ServiceNetworkHost::tick(float seconds) {
     service_->update();
     if (hosting()) {
         sinceBeat_ += seconds;
-        if (sinceBeat_ >= HeartbeatSeconds) publish();
+        if (waitingFor_ >= 0.0f) {
+            waitingFor_ += seconds;
+            if (waitingFor_ >= AnswerSeconds) {
+                // Once: while unanswered, every beat refreshes over the connection anyway.
+                waitingFor_ = -1.0f;
+                if (udpWorks_) publish();
+                udpWorks_ = false;
+            }
+        }
+        if (sinceBeat_ >= HeartbeatSeconds) beat();
         // The endpoint hears from a listed game as often as the list does, and at once.
         sinceListen_ += seconds;
         if (gameId_ && (sinceListen_ >= HeartbeatSeconds || listenedFor_ != gameId_)) {

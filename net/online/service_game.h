@@ -1,12 +1,16 @@
 // Hosting and joining through the online service's game list: the host registers its game
-// with the game list's attributes and refreshes it (a heartbeat, and at once when the
-// attributes change); the client searches with a filter and joins a listed game at the
-// address the list gives (the private one when both machines share a public address).
+// with the game list's attributes, then keeps it listed by heartbeats over UDP from its
+// session's socket, answering the service's challenge with its keys (at once when the
+// attributes change); while the service does not answer them, or has no endpoint, it
+// refreshes the game over the connection instead. The client searches with a filter and joins
+// a listed game at the address the list gives (the private one when both machines share a
+// public address).
 #pragma once
 
 #include "net/manager/net_manager.h"
 #include "net/modules/network_game.h"
 #include "net/modules/service_modules.h"
+#include "net/online/game_report.h"
 #include "net/online/nat_negotiation.h"
 #include "net/online/online_service.h"
 
@@ -19,9 +23,14 @@ namespace online {
 class ServiceNetworkHost final : public net::NetworkHost, public net::OnlineGameHost {
 public:
     static constexpr float HeartbeatSeconds = 20.0f; // well inside the list's minute
+    // A heartbeat whose challenge has not come within this is taken as lost: the game is
+    // refreshed over the connection, and the next beats go both ways until one is answered.
+    static constexpr float AnswerSeconds = 5.0f;
 
     explicit ServiceNetworkHost(std::shared_ptr<OnlineService> service) : service_(std::move(service)) {}
     ~ServiceNetworkHost() override;
+    // Also takes the session's query datagrams.
+    void attach(net::NetworkSession* session) override;
     // The keys come from the server list's attributes, or without one from the game's own.
     void attachTo(net::NetworkSession* session, net::NetworkServer* server);
     // The base's start, then the registration; its outcome goes to onRegistered.
@@ -43,6 +52,10 @@ public:
     // The negotiation endpoint; port 0: the service's own (OnlineService::natEndpoint).
     net::NetworkAddress natService{0, 0, 4};
     const NatNegotiation* natNegotiation() const { return nat_.get(); }
+    const GameReporter& reporter() const { return reporter_; }
+    // True once the service answered a heartbeat, until one goes unanswered.
+    bool reportsAnswered() const { return udpWorks_; }
+    std::uint64_t heartbeatsSent = 0, challengesAnswered = 0, refreshesSent = 0;
 
 protected:
     int onMessage(net::NetworkSession* session, const net::Message& message, int connection) override;
@@ -55,6 +68,13 @@ protected:
 private:
     void publish();
     void listen();
+    void beat();
+    void heartbeat();
+    void onQuery(const std::uint8_t* data, std::size_t length, const net::NetworkAddress& from);
+    void releaseQueries();
+    GameReporter reporter_;
+    float waitingFor_ = -1.0f; // since the oldest unanswered heartbeat; below 0: none waits
+    bool udpWorks_ = false, keysChanged_ = false;
     Fields keys() const;
     std::unique_ptr<NatNegotiation> nat_;
     float sinceListen_ = 0.0f;

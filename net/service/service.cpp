@@ -119,20 +119,49 @@ const char* const SharedSchema[] = {
     "CREATE TABLE IF NOT EXISTS files (path TEXT PRIMARY KEY, body TEXT NOT NULL, account_id BIGINT NOT "
     "NULL, "
     "updated BIGINT NOT NULL)",
+    // A hosted game's report secret, for its heartbeats over UDP.
+    "CREATE TABLE IF NOT EXISTS game_reports (game_id BIGINT PRIMARY KEY, secret TEXT NOT NULL)",
+    // The NAT negotiation's pending cookies and the hosts that wait for offers, shared by the
+    // instances on one store (times in milliseconds).
+    "CREATE TABLE IF NOT EXISTS nat_cookies (cookie BIGINT PRIMARY KEY, created BIGINT NOT NULL, ip0 BIGINT, "
+    "port0 INTEGER, ip1 BIGINT, port1 INTEGER, answered0 INTEGER NOT NULL, answered1 INTEGER NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS nat_cookies_created ON nat_cookies (created)",
+    "CREATE TABLE IF NOT EXISTS nat_hosts (game_id BIGINT PRIMARY KEY, ip BIGINT NOT NULL, port INTEGER NOT "
+    "NULL, last_seen BIGINT NOT NULL, window_start BIGINT NOT NULL, offers INTEGER NOT NULL)",
 };
 
 } // namespace
 
+bool hostKeys(const online::Fields& fields, Message& keys) {
+    keys = Message{};
+    for (const auto& [k, v] : fields) {
+        if (k.rfind("k_", 0) != 0) continue;
+        if (k.size() < 3 || v.size() > MaxHostValueBytes || !printable(v) ||
+            keys.fields.size() == MaxHostKeys)
+            return false;
+        keys.fields.emplace_back(k, v);
+    }
+    return true;
+}
+
+std::string gameKeysText(const Message& keys) {
+    return toHex(online::encodeBody(keys));
+}
+
 Service::Service(std::unique_ptr<SqlDatabase> db, ServiceConfig config, Clock clock)
     : db_(std::move(db)), config_(config), clock_(clock ? std::move(clock) : Clock(wallSeconds)) {}
 
-bool Service::migrate(std::string* error) {
-    const bool pg = db_->dialect() == SqlDatabase::Postgres;
+bool migrateStore(SqlDatabase& db, std::string* error) {
+    const bool pg = db.dialect() == SqlDatabase::Postgres;
     for (const char* s : pg ? PostgresSchema : SqliteSchema)
-        if (!db_->exec(s, {}, nullptr, error)) return false;
+        if (!db.exec(s, {}, nullptr, error)) return false;
     for (const char* s : SharedSchema)
-        if (!db_->exec(s, {}, nullptr, error)) return false;
+        if (!db.exec(s, {}, nullptr, error)) return false;
     return true;
+}
+
+bool Service::migrate(std::string* error) {
+    return migrateStore(*db_, error);
 }
 
 bool Service::exec(const std::string& sql, const std::vector<SqlValue>& params, std::vector<SqlRow>* rows) {
@@ -286,6 +315,7 @@ Message Service::handleOp(const Message& r, std::uint32_t peerIp) {
     case Op::SignOut:
         exec("DELETE FROM sessions WHERE token_hash = ?", {sha256Hex(r.get("token"))});
         exec("DELETE FROM games WHERE account_id = CAST(? AS BIGINT)", {meText});
+        exec("DELETE FROM game_reports WHERE game_id NOT IN (SELECT id FROM games)", {});
         exec("UPDATE presence SET status = 0, text = '' WHERE account_id = CAST(? AS BIGINT)", {meText});
         return answer(Status::Ok);
 
@@ -295,17 +325,12 @@ Message Service::handleOp(const Message& r, std::uint32_t peerIp) {
         if (!port || (!priv.empty() && platform::parseIPv4(priv.c_str()) == 0))
             return answer(Status::BadRequest);
         Message keys;
-        for (const auto& [k, v] : r.fields) {
-            if (k.rfind("k_", 0) != 0) continue;
-            if (k.size() < 3 || v.size() > MaxHostValueBytes || !printable(v) ||
-                keys.fields.size() == MaxHostKeys)
-                return answer(Status::BadRequest);
-            keys.fields.emplace_back(k, v);
-        }
-        const std::string keyText = toHex(online::encodeBody(keys));
+        if (!hostKeys(r.fields, keys)) return answer(Status::BadRequest);
+        const std::string keyText = gameKeysText(keys);
         const std::string expires = num(now + config_.gameSeconds);
         const std::string pub = platform::formatIPv4(peerIp);
         exec("DELETE FROM games WHERE expires < CAST(? AS BIGINT)", {num(now)});
+        exec("DELETE FROM game_reports WHERE game_id NOT IN (SELECT id FROM games)", {});
         std::vector<SqlRow> rows;
         if (const std::string* game = r.find("game")) {
             const auto id = online::parseInt(*game, 1, INT64_MAX);
@@ -326,8 +351,24 @@ Message Service::handleOp(const Message& r, std::uint32_t peerIp) {
                 rows.size() != 1 || !rows[0][0])
                 return answer(Status::ServerError);
         }
+        const std::string id = *rows[0][0];
+        // The game's report secret: drawn once, told to its host with every answer. A new game
+        // may have the id of one gone before it (SQLite reuses them): nothing of that one stays.
+        if (!r.find("game")) {
+            exec("DELETE FROM game_reports WHERE game_id = CAST(? AS BIGINT)", {id});
+            exec("DELETE FROM nat_hosts WHERE game_id = CAST(? AS BIGINT)", {id});
+        }
+        std::string secret = randomToken();
+        if (secret.empty()) return answer(Status::ServerError);
+        exec("INSERT INTO game_reports (game_id, secret) VALUES (CAST(? AS BIGINT), ?) ON CONFLICT (game_id) "
+             "DO NOTHING",
+             {id, secret});
+        if (!exec("SELECT secret FROM game_reports WHERE game_id = CAST(? AS BIGINT)", {id}, &rows) ||
+            rows.size() != 1 || !rows[0][0])
+            return answer(Status::ServerError);
         Message a = answer(Status::Ok);
-        a.set("game", *rows[0][0]);
+        a.set("game", id);
+        a.set("report", *rows[0][0]);
         return a;
     }
 
@@ -337,6 +378,7 @@ Message Service::handleOp(const Message& r, std::uint32_t peerIp) {
         std::vector<SqlRow> rows;
         exec("DELETE FROM games WHERE id = CAST(? AS BIGINT) AND account_id = CAST(? AS BIGINT) RETURNING id",
              {num(*id), meText}, &rows);
+        if (!rows.empty()) exec("DELETE FROM game_reports WHERE game_id = CAST(? AS BIGINT)", {num(*id)});
         return answer(rows.empty() ? Status::NotFound : Status::Ok);
     }
 

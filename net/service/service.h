@@ -30,6 +30,13 @@ struct ServiceConfig {
 inline constexpr std::size_t MaxHostKeys = 40, MaxHostValueBytes = 48, MaxSearchRows = 50;
 inline constexpr std::size_t MaxPresenceTextBytes = 64, MaxPathBytes = 128, MaxFileBytes = 4096;
 
+// Makes the store's tables that are missing; false with the store's reason.
+bool migrateStore(SqlDatabase& db, std::string* error);
+// A hosted game's keys from a request's k_<key> fields: false when one breaks a bound.
+bool hostKeys(const online::Fields& fields, online::Message& keys);
+// The keys as the games table keeps them.
+std::string gameKeysText(const online::Message& keys);
+
 class Service {
 public:
     using Clock = std::function<std::int64_t()>; // seconds

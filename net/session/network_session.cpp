@@ -380,6 +380,11 @@ bool NetworkSession::sendNatDatagram(const NetworkAddress& to, const std::uint8_
     return open_ && transport_.sendNat(transportSession_, to.toSocket(), data, length) == long(length);
 }
 
+bool NetworkSession::sendQueryDatagram(const NetworkAddress& to, const std::uint8_t* data,
+                                       std::size_t length) {
+    return open_ && transport_.sendQuery(transportSession_, to.toSocket(), data, length) == long(length);
+}
+
 void NetworkSession::onQueryDatagram(void*, const SocketAddress& from, const std::uint8_t* data,
                                      std::size_t length) {
     if (queryHandler && networkMode != ModeLan) queryHandler(data, length, NetworkAddress::fromSocket(from));

@@ -188,7 +188,11 @@ public:
     const void* natOwner = nullptr;
     // A NAT-negotiation datagram from the session's socket; false when closed or refused.
     bool sendNatDatagram(const NetworkAddress& to, const std::uint8_t* data, std::size_t length);
+    // The game list's query datagrams (FE FD first) for the module that set queryHandler and
+    // names itself in queryOwner; and its own reports to the service from the session's socket.
     std::function<void(const std::uint8_t*, std::size_t, const NetworkAddress&)> queryHandler;
+    const void* queryOwner = nullptr;
+    bool sendQueryDatagram(const NetworkAddress& to, const std::uint8_t* data, std::size_t length);
 
     // What the session moved, for tests and benchmarks.
     std::uint64_t packetsSent = 0;

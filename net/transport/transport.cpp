@@ -217,6 +217,15 @@ long Transport::sendNat(int session, const SocketAddress& to, const std::uint8_t
     return rawSend(session, to, data, length);
 }
 
+long Transport::sendQuery(int session, const SocketAddress& to, const std::uint8_t* data,
+                          std::size_t length) {
+    std::lock_guard lock(sessionMutex_);
+    if (!validSession(session) || !data || length < 2 || length == HeaderSize || length > DatagramSize ||
+        data[0] != 0xFE)
+        return -1;
+    return rawSend(session, to, data, length);
+}
+
 void Transport::sendControl(int session, const SocketAddress& to, std::uint8_t type, std::uint32_t word) {
     std::uint8_t d[HeaderSize];
     writeHeader(d, {type, 0, 0, std::uint32_t(sessions_[session].uid), word});

@@ -141,6 +141,9 @@ public:
     // session's own socket to an address outside any connection, so that the routers on the
     // way learn the socket's mapping. The bytes sent, or -1 (bad session, not such a datagram).
     long sendNat(int session, const SocketAddress& to, const std::uint8_t* data, std::size_t length);
+    // A datagram of the game list's reporting from the session's socket: FE first, and never
+    // the size of a header, so that no session reads it as its own.
+    long sendQuery(int session, const SocketAddress& to, const std::uint8_t* data, std::size_t length);
     // Runs the callbacks of the waiting events, in the order they were posted. 1.
     int dispatchEvents();
     // The value of the connect result being delivered: 1 accepted, -1 denied, 0 no reply.

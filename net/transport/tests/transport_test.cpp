@@ -376,6 +376,33 @@ TEST_F(Crafted, OnlyNatDatagramsGoOutOutsideAConnection) {
     EXPECT_EQ(sent, std::vector<std::size_t>{sizeof nat});
 }
 
+TEST_F(Crafted, OnlyReportDatagramsGoOutAsQueriesAndAReportToASessionIsNothing) {
+    std::vector<std::size_t> sent;
+    b.setSendFilter([&](int, const SocketAddress&, const std::uint8_t*, std::size_t n) {
+        sent.push_back(n);
+        return false;
+    });
+    std::uint8_t report[28] = {0xFE, 0xFC, 1, 1, 5};
+    std::uint8_t twelve[12] = {0xFE, 0xFC, 1, 1};
+    std::uint8_t header[12] = {};
+    net::writeHeader(header, {net::Disconnect, 0, 0, 1, 0});
+    const std::uint8_t nat[] = {0xFD, 0xFC, 0x1E, 0x66, 0x6A, 0xB2, 1, 2, 3};
+    std::vector<std::uint8_t> huge(net::DatagramSize + 1, 0xFE);
+    EXPECT_EQ(b.sendQuery(sb, fake, report, sizeof report), long(sizeof report));
+    EXPECT_EQ(b.sendQuery(sb, fake, twelve, sizeof twelve), -1); // a transport header's length
+    EXPECT_EQ(b.sendQuery(sb, fake, header, sizeof header), -1);
+    EXPECT_EQ(b.sendQuery(sb, fake, nat, sizeof nat), -1);
+    EXPECT_EQ(b.sendQuery(sb, fake, report, 1), -1);
+    EXPECT_EQ(b.sendQuery(sb, fake, huge.data(), huge.size()), -1);
+    EXPECT_EQ(b.sendQuery(1 - sb, fake, report, sizeof report), -1); // a closed session
+    EXPECT_EQ(sent, std::vector<std::size_t>{sizeof report});
+    // A host's report sent to a game's session: neither a query nor data of a connection.
+    b.inject(sb, report, sizeof report, fake);
+    b.dispatchEvents();
+    EXPECT_FALSE(ownerB.saw("query 28"));
+    EXPECT_TRUE(ownerB.data.empty());
+}
+
 TEST_F(Crafted, ARepeatedRequestGetsTheSameReplyAndAPendingOneWaitsForTheOwner) {
     ownerB.acceptRequests = false;
     std::vector<std::uint32_t> replies;
