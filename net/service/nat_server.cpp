@@ -104,6 +104,13 @@ void NatNegotiator::listen(std::uint64_t gameId, const platform::SocketAddress& 
          {id, num(nowMs - config_.hostExpiryMs)});
     std::vector<SqlRow> rows;
     if (!exec("SELECT ip FROM nat_hosts WHERE game_id = CAST(? AS BIGINT)", {id}, &rows)) return;
+    // A game the service gave a report secret is placed by its signed reports alone: an unsigned
+    // listen naming it from anywhere would have its joiners' calls offered there.
+    std::vector<SqlRow> signedGame;
+    if (rows.empty() &&
+        (!exec("SELECT 1 FROM game_reports WHERE game_id = CAST(? AS BIGINT)", {id}, &signedGame) ||
+         !signedGame.empty()))
+        return;
     if (rows.empty()) {
         if (count("nat_hosts") >= config_.maxHosts) {
             ++tableFull;

@@ -3,11 +3,15 @@
 // table's and the answers' bounds.
 #include "net/online/nat_negotiation.h"
 #include "net/service/nat_server.h"
+#include "net/service/service.h"
+#include "net/service/sql.h"
 #include "net/session/network_address.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <string>
 #include <thread>
 
 namespace service {
@@ -216,6 +220,33 @@ TEST(NatPairing, AJoinersCallIsOfferedToTheListeningHostWhichThenPairs) {
     send(n, zero, A, 1800);
     send(n, bad, A, 1800);
     EXPECT_EQ(n.malformed, before + 2);
+}
+
+// A game the service hosted has a report secret: only its signed reports place its host, so a
+// listen naming it, from the host's address or another, offers its joiners' calls to nobody.
+TEST(NatPairing, AnUnsignedListenNeverPlacesAGameThatHasAReportSecret) {
+    std::shared_ptr<SqlDatabase> store = openSqlite(":memory:", nullptr);
+    ASSERT_TRUE(store && migrateStore(*store, nullptr));
+    std::string why;
+    ASSERT_TRUE(
+        store->exec("INSERT INTO game_reports (game_id, secret) VALUES (5, 'abc')", {}, nullptr, &why))
+        << why;
+    NatNegotiator n(NatConfig{}, store);
+    const SocketAddress host{0xC0000299u, 23000};
+    const auto listen = datagram({online::NatKind::Listen, 0, 0, {}, false, 5});
+    const auto call = [](std::uint32_t cookie) {
+        return datagram({online::NatKind::Call, cookie, 0, {}, false, 5});
+    };
+    for (const SocketAddress& from : {B, host})
+        EXPECT_TRUE(send(n, listen, from, 0).empty());
+    EXPECT_EQ(n.hosts(), 0u);
+    EXPECT_TRUE(send(n, call(21), A, 10).empty());
+    // The signed report places it; a listen from another address then moves nothing.
+    n.reported(5, host, 20);
+    send(n, listen, B, 30);
+    const auto offered = send(n, call(22), A, 40);
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_EQ(offered[0].to, host);
 }
 
 TEST(NatPairing, TheServerAnswersOverUdp) {
