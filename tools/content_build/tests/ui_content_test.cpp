@@ -230,6 +230,8 @@ TEST_F(FrontEndContent, TheMenuMovieSlidesItsRowsInThenOutAndCountsTheClicksOnTh
 // The game statistics' panel drives the scroll rail of its list: hidden while the panel
 // slides in, shown once it is in, hidden again as it leaves.
 TEST_F(FrontEndContent, TheStatisticsPanelShowsTheScrollRailOnlyWhileItIsIn) {
+    // The front end's own pages, as the game makes them there.
+    ui.uiMode = game::QvUIModeFrontEnd;
     loadFrontEnd();
     engine::UIFlashComponent* panel = movie("GameStats", "Panel Slide");
     ASSERT_NE(panel, nullptr);

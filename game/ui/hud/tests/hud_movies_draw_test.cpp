@@ -3,6 +3,7 @@
 // screen's place. Each says what its overlay watches, and what it draws is read back from a
 // target of 32 x 32 pixels, a pixel 20 x 15 of the interface's units: pixel (n, m) shows the
 // interface's point (20 n, 15 m), its top left corner.
+#include "engine/core/data/param_file.h"
 #include "engine/race/racer_record.h"
 #include "engine/ui/flash/swf_player.h"
 #include "engine/ui/ui_flash_component.h"
@@ -29,6 +30,10 @@ protected:
         ASSERT_NO_FATAL_FAILURE(loadContent());
         ASSERT_NO_FATAL_FAILURE(
             loadInterface(QvUIModeRace, "Loc\\ingame.lst", "InGame", {"Fonts", "InGame"}));
+        // No activity page of the content feeds a preload meter: a page of its own shows it.
+        engine::ParamFile pages;
+        pages.loadText("[Preload Meter Page]\nlayer = \"OverlayPreloadMeter1, OverlayPreloadMeter\"\n");
+        ui.loadPages(pages);
         loadAndRegister();
         page = dynamic_cast<QvPageActivityRace*>(ui.findPage("Activity Race"));
         ASSERT_NE(page, nullptr);
@@ -193,8 +198,11 @@ TEST_F(HudMovies, EachFlagDropsInWavesAndItsMovieSaysWhenItIsDoneWhichHidesIt) {
 }
 
 TEST_F(HudMovies, ThePreloadMeterLightsTheReleasesLevelHoldsItAndSaysWhenItHasGone) {
-    ASSERT_NO_FATAL_FAILURE(attach());
-    auto* meter = dynamic_cast<QvOverlayPreloadMeter*>(page->findPlayerOverlayLayer("OverlayPreloadMeter"));
+    ui.pushPage("Preload Meter Page", 0);
+    ASSERT_NO_FATAL_FAILURE(frames(2));
+    ASSERT_NE(ui.getTopPage(0), nullptr);
+    ASSERT_EQ(ui.getTopPage(0)->name(), std::string("Preload Meter Page"));
+    auto* meter = dynamic_cast<QvOverlayPreloadMeter*>(ui.findLayer("OverlayPreloadMeter1"));
     ASSERT_NE(meter, nullptr);
     engine::UIFlashComponent* m = movie("OverlayPreloadMeter1", "Preload Meter");
     ASSERT_NE(m, nullptr);
