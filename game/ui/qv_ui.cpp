@@ -1233,9 +1233,16 @@ bool QvUI::drawFrame() {
         platform::trace(platform::TraceLevel::Info, "UI", "the main menu's first frame drawn");
         menuDrawn_ = true;
     }
-    // A popup's message is its lines.
-    if (top != toldPage_ && top) tellShownTexts(*top, dynamic_cast<QvPagePopup*>(top) != nullptr);
+    // A popup's message is its lines. A page whose panel slides its rows in is told again once
+    // it takes its keys, when its rows are all shown.
+    const auto* movingPage = dynamic_cast<const QvPage*>(top);
+    const bool keysTaken = movingPage && movingPage->inputEnabled;
+    if (top != toldPage_ && top)
+        tellShownTexts(*top, dynamic_cast<QvPagePopup*>(top) != nullptr);
+    else if (top && keysTaken && !toldKeysTaken_)
+        tellShownTexts(*top, false);
     toldPage_ = top;
+    toldKeysTaken_ = keysTaken;
     stepWalk();
     const std::uint32_t now = platform::tickCount();
     // The network pages' session turns with the front end's frames.

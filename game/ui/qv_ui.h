@@ -187,6 +187,7 @@ private:
     bool buttonHeld_ = false;
     static constexpr int RateFrames = 150;
     const engine::UIPage* toldPage_ = nullptr;
+    bool toldKeysTaken_ = false;
     int framesDrawn_ = 0;
     std::uint32_t rateSince_ = 0;
     int loadingKind_ = 0;

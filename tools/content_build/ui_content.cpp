@@ -195,39 +195,51 @@ bool addFonts(const fs::path& file, ContentArchive& out, std::map<std::string, t
     return true;
 }
 
-bool addMovies(const fs::path& folder, ContentArchive& out, std::string* error) {
+// The movies of a folder into a bundle; their glyph fonts, which every movie that has any must
+// share, into `fonts`.
+bool addMovies(const fs::path& folder, const std::string& where, const char* bundle,
+               std::vector<std::uint8_t>& fonts, ContentArchive& out, std::string* error) {
     const std::vector<fs::path> files = filesOf(folder, ".movie");
-    if (files.empty()) return failIn("movies", "there are no movies", error);
-    std::vector<std::uint8_t> fonts;
-    ContentBundle& group = bundleOf(out, GroupBundle);
+    if (files.empty()) return failIn(where, "there are no movies", error);
+    ContentBundle& group = bundleOf(out, bundle);
     for (const fs::path& file : files) {
-        const std::string where = "movies/" + file.filename().string();
+        const std::string name = where + "/" + file.filename().string();
         std::string text, reason;
         if (!readSourceFile(file, text, error)) return false;
         flashbuild::MovieSource source;
-        if (!flashbuild::parseMovieSource(text, source, reason)) return failIn(where, reason, error);
+        if (!flashbuild::parseMovieSource(text, source, reason)) return failIn(name, reason, error);
         for (flashbuild::FontSource& f : source.fonts) {
             const fs::path path = findHostFont(f.file);
-            if (path.empty()) return failIn(where, f.file + " is not among the host's fonts", error);
+            if (path.empty()) return failIn(name, f.file + " is not among the host's fonts", error);
             f.file = path.string();
         }
         flashbuild::BuiltMovie built;
-        if (!flashbuild::buildMovie(source, built, reason)) return failIn(where, reason, error);
+        if (!flashbuild::buildMovie(source, built, reason)) return failIn(name, reason, error);
         // Every movie's vertices start with the glyphs of the one font file they share.
         if (!built.fonts.empty()) {
             if (!fonts.empty() && fonts != built.fonts)
-                return failIn(where, "its fonts differ from those of the other movies", error);
+                return failIn(name, "its fonts differ from those of the other movies", error);
             fonts = built.fonts;
         }
         ui::SWFTagManager manager;
         manager.init(nullptr);
         ui::SWFMovie check;
         if (!check.loadFromBytes(built.movie, manager, &reason))
-            return failIn(where, "it does not read back: " + reason, error);
+            return failIn(name, "it does not read back: " + reason, error);
         group.files.push_back({"UI\\" + file.stem().string() + ".fsh", std::move(built.movie), {"fsh"}});
-        for (auto& [name, image] : built.textures)
-            group.files.push_back({"UI\\" + name + ".tga", std::move(image), {"tga"}});
+        for (auto& [texture, image] : built.textures)
+            group.files.push_back({"UI\\" + texture + ".tga", std::move(image), {"tga"}});
     }
+    return true;
+}
+
+// The menus' movies with the pages' group, the race's with the overlays' group, and the glyph
+// fonts they share.
+bool addAllMovies(const fs::path& ui, ContentArchive& out, std::string* error) {
+    std::vector<std::uint8_t> fonts;
+    if (!addMovies(ui / "movies", "movies", GroupBundle, fonts, out, error) ||
+        !addMovies(ui / "ingame" / "movies", "ingame/movies", RaceGroupBundle, fonts, out, error))
+        return false;
     if (!fonts.empty()) {
         ui::SWFFontList check;
         std::string reason;
@@ -414,7 +426,7 @@ bool buildFrontEnd(const fs::path& ui, ContentArchive& out, std::string* error) 
            addDefinitions(ui / "ingame", "ingame", RaceInterfaceBundle, RaceGroupBundle, "InGame.pag", out,
                           error) &&
            addTextTables(ui / "text", out, error) && addFonts(ui / "fonts.txt", out, fonts, error) &&
-           addMovies(ui / "movies", out, error) && addMaterials(ui / "materials.txt", out, error) &&
+           addAllMovies(ui, out, error) && addMaterials(ui / "materials.txt", out, error) &&
            addLoadingScreens(ui / "loading.txt", fonts, out, error) && addCheatList(ui, out, error) &&
            addCredits(ui, out, error) && addStoreCatalogue(ui, out, error) && addWordList(ui, out, error);
 }

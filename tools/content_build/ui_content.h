@@ -19,8 +19,9 @@ std::filesystem::path findHostFont(const std::string& fileName);
 // From content/ui: definitions/ (parameter files, each read back as the reader does),
 // text/ (localized text sets and the lists that name them; a list naming a set that is not
 // there is refused), fonts.txt ("font <name> <TrueType file> <pixels>" lines) and
-// movies/ (each "<Name>.movie" built into "UI\<Name>.fsh"; their fonts, which must be the
-// same in every movie, into "Font\Menu.fff") and loading.txt (the loading manager's
+// movies/ (each "<Name>.movie" built into "UI\<Name>.fsh" of the pages' group; their fonts,
+// which must be the same in every movie, into "Font\Menu.fff"), ingame/movies/ (the same for
+// the overlays' movies, into the race's group "UI\Group_InGame.res") and loading.txt (the loading manager's
 // pictures and icon packages, loading_content.h). Refused, with the file and the reason, for a
 // source that does not read or a font that is not there.
 // The interface's material of a texture beside it: one pass through the icon path, unlit,

@@ -81,7 +81,7 @@ LAN_HOST, LAN_SEARCH = 1, 3
 visited = []
 # What some pages must show of their own content (the texts are the tables').
 # The pages whose panel slides in before they take their keys.
-SLIDING = {'Options', 'Extras', 'Profile', 'Multiplayer Type', 'Quick Race'}
+SLIDING = {'Options', 'Extras', 'Profile', 'Multiplayer Type', 'Quick Race', 'Game Statistics'}
 SHOWN = {'Game Statistics': ['General', 'Time played', 'Distance driven'],
          'Hall of Fame': ['BEST LAP TIME', '1. WWW', '--:--:--.--']}
 
@@ -136,9 +136,9 @@ class Walk:
             fail('%s: a raw text id is shown: %s' % (page, texts))
         if not texts.strip():
             fail('%s: no text shown' % page)
-        for text in SHOWN.get(page, []):
-            if text not in texts:
-                fail('%s: "%s" is not shown: %s' % (page, text, texts))
+        # A sliding page's rows come in with its panel: they are read once it takes its keys.
+        if page not in SLIDING:
+            self.shown(page, texts)
         before, title_before = self.before, self.title
 
         def drawn(s):
@@ -173,7 +173,16 @@ class Walk:
         s = self.arrive(page, since, name)
         if page in SLIDING:
             wait_for('the page %s takes its keys' % page, 20, count=ready + 1)
+            # Told again with its rows once it takes them.
+            wait_for('the page %s shows: ' % page, 20, count=since + 2)
+            self.shown(page, shows_line(page))
         return s
+
+    @staticmethod
+    def shown(page, texts):
+        for text in SHOWN.get(page, []):
+            if text not in texts:
+                fail('%s: "%s" is not shown: %s' % (page, text, texts))
 
     def back(self, page, name):
         if self.mouse:

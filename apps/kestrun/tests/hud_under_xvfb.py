@@ -9,7 +9,9 @@
 # The gate races show the direction arrow before the camera, turning as the racer turns toward
 # each gate; the other activities show none while the racer keeps to the course. Last, the
 # player drives the valley's lap race by the keys in a circle off the course: the arrow and the
-# countdown show there, and go once the circle brings the racer back onto it.
+# countdown show there, and go once the circle brings the racer back onto it. The valley's
+# waypoint race of two laps shows its start lights (red lamps, then all green) and, when the
+# last lap begins, the white flag waving above the middle of the screen.
 #   hud_under_xvfb.py <kestrun> <xwd-to-png script> <the interface's layer folder> [folder to keep pictures in]
 import os
 import re
@@ -385,6 +387,72 @@ def high_score():
         game.close()
 
 
+# The start lights' lamps (each a box around its middle) and their colours; the middle of the
+# flag's cloth and its white, as the movies draw them.
+LAMPS = [(x - 18, 182, x + 18, 218) for x in (216, 320, 424)]
+LAMP_RED, LAMP_GREEN = (232, 48, 32), (48, 220, 80)
+CLOTH, CLOTH_WHITE = (270, 80, 390, 130), (245, 245, 238)
+
+
+def lights_and_flag():
+    """The waypoint race's start lights and its last lap's white flag, drawn by their movies."""
+    name = 'Valley-WaypointRace-lights-and-flag'
+    game = Game(program, converter, keep, args=['Valley', '--activity', 'WaypointRace', '--vehicle', 'buggy',
+                                                '--ai-player', '--races', '1', '--seed', '5', '--laps', '2',
+                                                '--opponents', '0', '--time-lapse', '3'],
+                settings=['Settings\\Display\\Resolution=dword:2'], keep_every=25)
+    fail = game.fail
+    try:
+        game.wait_for('first frame drawn', 90)
+        reds, greens, flag, end = set(), 0, 0, time.time() + 240
+
+        while game.proc.poll() is None and time.time() < end and not flag:
+            try:
+                shot = game.shot(name)
+            except subprocess.CalledProcessError:
+                break
+            x0, y0, x1, y1 = shot.clip(shot.ui_box(LAMPS[0]))
+            samples = len(range(x0, x1, 2)) * len(range(y0, y1, 2))
+
+            def lamps(colour):
+                return sum(1 for b in LAMPS
+                           if shot.count(shot.ui_box(b), lambda r, g, b_: near((r, g, b_), colour, 40)) >=
+                           samples // 4)
+
+            red, green = lamps(LAMP_RED), lamps(LAMP_GREEN)
+            if red and red not in reds and keep:
+                game.xwd.write_png('%s/%s-red-%d.png' % (keep, name, red), shot.w, shot.h, shot.rows)
+            if red:
+                reds.add(red)
+            if green == 3:
+                if not greens and keep:
+                    game.xwd.write_png('%s/%s-green.png' % (keep, name), shot.w, shot.h, shot.rows)
+                greens += 1
+            cx0, cy0, cx1, cy1 = shot.clip(shot.ui_box(CLOTH))
+            cloth = len(range(cx0, cx1, 2)) * len(range(cy0, cy1, 2))
+            white = shot.count(shot.ui_box(CLOTH), lambda r, g, b: near((r, g, b), CLOTH_WHITE, 16)) >= 0.8 * cloth
+            # The first picture is of the start: what is there then is not the flag.
+            if white and game.shots == 1:
+                fail('%s: the box of the flag\'s cloth %s is white at the start' % (name, CLOTH))
+            if white:
+                flag += 1
+                if keep:
+                    game.xwd.write_png('%s/%s-flag.png' % (keep, name), shot.w, shot.h, shot.rows)
+            time.sleep(0.05)
+        if not reds:
+            fail('%s: the start lights never lit a red lamp in %s' % (name, LAMPS))
+        if not greens:
+            fail('%s: the start lights never turned all green' % name)
+        if not flag:
+            fail('%s: no white flag in %s when the last lap began' % (name, CLOTH))
+        print('ok: %s, red lamps seen %s, all green in %d pictures, the flag in %d' %
+              (name, sorted(reds), greens, flag))
+    finally:
+        game.stop()
+        game.close()
+
+
+lights_and_flag()
 high_score()
 off_course()
 if places_changed == 0:

@@ -6,6 +6,7 @@
 #include "engine/ui/ui_names.h"
 #include "engine/ui/ui_style.h"
 #include "engine/ui/ui_text_component.h"
+#include "game/ui/core/qv_page.h"
 
 #include <algorithm>
 #include <cmath>
@@ -96,8 +97,39 @@ void QvOverlaySpeedometerDigital::setSpeed(float speed) {
 
 // Preload meter ---------------------------------------------------------------------
 
+QvOverlayPreloadMeter::~QvOverlayPreloadMeter() {
+    listen(false);
+}
+
 void QvOverlayPreloadMeter::loadSettings(engine::ParamFile&) {
+    listen(false);
     movie_ = findFlash("Preload Meter");
+}
+
+void QvOverlayPreloadMeter::listen(bool on) {
+    if (!movie_) return;
+    for (const char* name : {"AnimOnDone", "AnimOffDone"}) {
+        if (on)
+            movie_->addVariableListener(name, this);
+        else
+            movie_->removeVariableListener(name, this);
+    }
+}
+
+void QvOverlayPreloadMeter::onPageActivated() {
+    QvOverlay::onPageActivated();
+    listen(true);
+}
+
+void QvOverlayPreloadMeter::onPageDeactivated() {
+    listen(false);
+    QvOverlay::onPageDeactivated();
+}
+
+void QvOverlayPreloadMeter::onFlashVariableChanged(const char* name, engine::UIFlashComponent*,
+                                                   const ui::SWFVariable& variable) {
+    // Only a 1 says anything; any other value (however large) is none.
+    onMovieVariable(name, QvMoviePage::variableValue(variable) == 1.0 ? 1 : 0);
 }
 
 int QvOverlayPreloadMeter::levelOf(float charged, float full) {

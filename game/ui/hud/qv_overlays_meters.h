@@ -3,6 +3,7 @@
 // countdown with its wrong-way warning.
 #pragma once
 
+#include "engine/ui/ui_flash_component.h"
 #include "game/ui/hud/qv_overlay.h"
 
 #include <array>
@@ -74,10 +75,17 @@ struct QvPreloadState {
     bool blocked = false;
 };
 
-class QvOverlayPreloadMeter : public QvOverlay {
+class QvOverlayPreloadMeter : public QvOverlay, public engine::UIFlashComponentVariableListener {
 public:
+    ~QvOverlayPreloadMeter() override;
     void update(float dt) override;
     void reset() override;
+    // The movie is heard from each activation of the page to its deactivation: a page shown
+    // again after the pause menu hears the next release's movie too.
+    void onPageActivated() override;
+    void onPageDeactivated() override;
+    void onFlashVariableChanged(const char* name, engine::UIFlashComponent* component,
+                                const ui::SWFVariable& variable) override;
     void onVehicleState(const QvPreloadState& state);
     // The movie's "AnimOnDone" and "AnimOffDone".
     void onMovieVariable(const char* name, int value);
@@ -95,6 +103,7 @@ protected:
 
 private:
     void show(bool on);
+    void listen(bool on);
     engine::UIFlashComponent* movie_ = nullptr;
     int state_ = 0, level_ = 0;
     float hold_ = 0.0f, releaseLeft_ = 0.0f;

@@ -11,6 +11,7 @@
 #include "engine/ui/ui_layer.h"
 #include "engine/ui/ui_page.h"
 #include "engine/ui/ui_text_component.h"
+#include "game/ui/core/qv_page.h"
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/layers/qv_background_layers.h"
 #include "platform/os/trace.h"
@@ -224,6 +225,49 @@ TEST_F(FrontEndContent, TheMenuMovieSlidesItsRowsInThenOutAndCountsTheClicksOnTh
     for (int i = 0; i < 20; ++i)
         menu->update(1.0f / 30);
     EXPECT_EQ(number(*menu, "gone"), 1);
+}
+
+// The game statistics' panel drives the scroll rail of its list: hidden while the panel
+// slides in, shown once it is in, hidden again as it leaves.
+TEST_F(FrontEndContent, TheStatisticsPanelShowsTheScrollRailOnlyWhileItIsIn) {
+    // The front end's own pages, as the game makes them there.
+    ui.uiMode = game::QvUIModeFrontEnd;
+    loadFrontEnd();
+    engine::UIFlashComponent* panel = movie("GameStats", "Panel Slide");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->player.root(), nullptr);
+    for (const char* name :
+         {"Mode", "AnimOnDone", "AnimOffDone", "LineOn", "LineOff", "ScrollerOnDone", "ScrollerOffDone"})
+        EXPECT_NE(panel->findVariable(name), nullptr) << name;
+    engine::UILayer* slider = ui.findLayer("WinSlider");
+    ASSERT_NE(slider, nullptr);
+    const engine::UIComponent* rail = slider->findComponent("Rail");
+    const engine::UIComponent* bar = slider->findComponent("Slider");
+    ASSERT_NE(rail, nullptr);
+    ASSERT_NE(bar, nullptr);
+    auto* page = dynamic_cast<game::QvMoviePage*>(ui.findPage("Game Statistics"));
+    ASSERT_NE(page, nullptr);
+    ui.pushPage("Game Statistics", 0);
+    ui.tick(1.0f / 30);
+    EXPECT_EQ(number(*panel, "ScrollerOffDone"), 1);
+    EXPECT_FALSE(bar->visible) << "the rail waits for the panel";
+    EXPECT_FALSE(rail->visible);
+    int frames = 1;
+    for (; number(*panel, "AnimOnDone") != 1 && frames < 60; ++frames)
+        ui.tick(1.0f / 30);
+    EXPECT_LT(frames, 60) << "the panel never came in";
+    EXPECT_EQ(number(*panel, "ScrollerOnDone"), 1);
+    EXPECT_EQ(number(*panel, "ScrollerOffDone"), 0);
+    EXPECT_TRUE(bar->visible);
+    EXPECT_TRUE(rail->visible);
+    // Back: the rail goes as the panel starts to leave, before the page does.
+    page->onBack(nullptr);
+    ui.tick(1.0f / 30);
+    ui.tick(1.0f / 30);
+    EXPECT_EQ(number(*panel, "ScrollerOffDone"), 1);
+    EXPECT_EQ(number(*panel, "AnimOffDone"), 0);
+    EXPECT_FALSE(bar->visible);
+    EXPECT_FALSE(rail->visible);
 }
 
 // Every text id the front end's layers name, and every one the main menu and the pages it

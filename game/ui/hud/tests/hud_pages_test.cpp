@@ -5,12 +5,14 @@
 #include "engine/core/tests/data_test_support.h"
 #include "engine/race/racer_record.h"
 #include "engine/race/track_gate_class.h"
+#include "engine/ui/ui_flash_component.h"
 #include "engine/ui/ui_icon_component.h"
 #include "engine/ui/ui_layer.h"
 #include "engine/ui/ui_text_component.h"
 #include "game/shell/activities/activity_types.h"
 #include "game/shell/activities/qv_activity_start_zone.h"
 #include "game/shell/world/qv_gap.h"
+#include "game/ui/core/qv_page.h"
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/hud/qv_hud_family.h"
 #include "game/ui/hud/qv_hud_world.h"
@@ -589,15 +591,22 @@ TEST_F(InGamePages, TheCountdownOfTheActivityDrivesTheBoardOrTheThreeTwoOne) {
     m.type = 1;
     way->onMessage(nullptr, m);
     EXPECT_TRUE(componentShown("Overlay321", "321 Go Countdown"));
-    EXPECT_EQ(text("Overlay321", "321 Go Countdown"), "Ready");
+    // The content's countdown is a movie: each step starts it over with its mode.
+    auto* lights = dynamic_cast<engine::UIFlashComponent*>(component("Overlay321", "321 Go Countdown"));
+    ASSERT_NE(lights, nullptr);
+    const auto mode = [&] {
+        ui::SWFVariable v;
+        return lights->getVariable("Mode", &v) ? QvMoviePage::variableValue(v) : -1.0;
+    };
+    EXPECT_EQ(mode(), 0);
     std::int32_t seconds = 2;
     m.type = 24;
     m.data = &seconds;
     way->onMessage(nullptr, m);
-    EXPECT_EQ(text("Overlay321", "321 Go Countdown"), "3");
+    EXPECT_EQ(mode(), 1);
     m.type = 3;
     way->onMessage(nullptr, m);
-    EXPECT_EQ(text("Overlay321", "321 Go Countdown"), "Go!");
+    EXPECT_EQ(mode(), 4);
     ticks(70);
     EXPECT_FALSE(componentShown("Overlay321", "321 Go Countdown"));
     way->detachPlayer();
