@@ -18,6 +18,7 @@
 #include "tools/content_build/loading_content.h"
 #include "tools/flash_build/flash_writer.h"
 #include "tools/font_build/bitmap_font.h"
+#include "tools/font_build/medal_font.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -168,25 +169,35 @@ bool addFonts(const fs::path& file, ContentArchive& out, std::map<std::string, t
         std::string first, name, ttf, pixels, extra;
         if (!(words >> first) || first[0] == '#') continue;
         const std::string where = "fonts.txt line " + std::to_string(number);
-        if (first != "font" || !(words >> name >> ttf >> pixels) || (words >> extra))
-            return failIn(where, "a line is \"font <name> <TrueType file> <pixels>\"", error);
+        const bool medals = first == "medals";
+        if (medals ? !(words >> name >> pixels) || (words >> extra)
+                   : first != "font" || !(words >> name >> ttf >> pixels) || (words >> extra))
+            return failIn(where,
+                          "a line is \"font <name> <TrueType file> <pixels>\" or \"medals <name> <pixels>\"",
+                          error);
         char* end = nullptr;
         const long size = std::strtol(pixels.c_str(), &end, 10);
-        if (!end || *end || size < 6 || size > 256)
-            return failIn(where, "the size is 6 to 256 pixels", error);
+        if (!end || *end || size < (medals ? 8 : 6) || size > 256)
+            return failIn(where, medals ? "the size is 8 to 256 pixels" : "the size is 6 to 256 pixels",
+                          error);
         if (!names.insert(upper(name)).second) return failIn(where, name + " is there twice", error);
-        const fs::path path = findHostFont(ttf);
-        if (path.empty())
-            return failIn(where, ttf + " is not among the host's fonts (fonts-dejavu-core holds it)", error);
-        tools::BitmapFontOptions options;
-        options.pixelSize = int(size);
-        options.characters = tools::printableAscii();
         tools::BitmapFont font;
         std::string reason;
+        if (medals) {
+            if (!tools::makeMedalFont(int(size), font, &reason)) return failIn(where, reason, error);
+        } else {
+            const fs::path path = findHostFont(ttf);
+            if (path.empty())
+                return failIn(where, ttf + " is not among the host's fonts (fonts-dejavu-core holds it)",
+                              error);
+            tools::BitmapFontOptions options;
+            options.pixelSize = int(size);
+            options.characters = tools::printableAscii();
+            if (!tools::makeBitmapFont(path.string(), options, font, &reason))
+                return failIn(where, reason, error);
+        }
         std::vector<std::uint8_t> cel;
-        if (!tools::makeBitmapFont(path.string(), options, font, &reason) ||
-            !engine::writeCelFile(font.cel, cel, &reason))
-            return failIn(where, reason, error);
+        if (!engine::writeCelFile(font.cel, cel, &reason)) return failIn(where, reason, error);
         out.loose.push_back({"Font\\" + name + ".cel", std::move(cel), {"cel"}});
         out.loose.push_back({"Font\\" + name + ".dxt", engine::writeTextureImage(font.texture), {"dxt"}});
         made.emplace(name, std::move(font));

@@ -86,6 +86,23 @@ SHOWN = {'Game Statistics': ['General', 'Time played', 'Distance driven'],
          'Hall of Fame': ['BEST LAP TIME', '1. WWW', '--:--:--.--']}
 
 
+# The awards' medals, drawn by the medal font in their own colours beside their lines (the
+# interface's boxes of the pictures, and the pixels told as each).
+MEDALS = {
+    'Awards': [('gold', (450, 156, 486, 184), lambda r, g, b: r > 200 and 150 < g < 225 and b < 120),
+               ('silver', (450, 196, 486, 224), lambda r, g, b: r > 150 and abs(r - g) < 24 and abs(g - b) < 28),
+               ('bronze', (450, 236, 486, 264), lambda r, g, b: r > 140 and g < 150 and r - g > 50 and g > b)],
+}
+
+
+def medals_drawn(page, s):
+    for what, box, test in MEDALS.get(page, []):
+        n = s.count(s.ui_box(box), test, step=1)
+        if n < 12:
+            fail('%s: the %s medal is not drawn beside its line (%d pixels)' % (page, what, n))
+        print('ok: %s: the %s medal drawn (%d pixels)' % (page, what, n))
+
+
 def samples(s):
     return [s.pixel(x, y) for y in range(0, s.h, 4) for x in range(0, s.w, 4)]
 
@@ -241,7 +258,8 @@ class Walk:
         for i, sub in enumerate(rows):
             sub, subrows = sub if isinstance(sub, tuple) else (sub, None)
             at = self.hub_to(at, i)
-            self.go(sub, lambda: self.accept_row(150, hub_row_y(i, page)), '%s-%s' % (name, sub))
+            arrived = self.go(sub, lambda: self.accept_row(150, hub_row_y(i, page)), '%s-%s' % (name, sub))
+            medals_drawn(sub, arrived)
             if sub in PAD_X and not self.mouse and not use_pad:
                 self.pad_x(sub, ('%s-%s' % (name, sub)).replace(' ', '-'))
             if subrows:

@@ -25,6 +25,12 @@ const char* QvAwards::colourText(int place) {
     return place == 0 ? "STR_GOLD" : place == 1 ? "STR_SILVER" : "STR_BRONZE";
 }
 
+const char* QvAwards::medalGlyph(int place) {
+    if (place == Unfinished) return "";
+    static const char* const glyphs[3] = {"1", "2", "3"};
+    return place >= 0 && place < 3 ? glyphs[place] : "4";
+}
+
 bool QvAwards::beginShow(int current) {
     popupUp = false;
     if (current < 0 || current >= Lines) return false;
@@ -40,8 +46,11 @@ QvAwards::View QvAwards::show(int line) const {
     View view;
     if (line < 0 || line >= Lines) return view;
     const Season& s = seasons[std::size_t(line)];
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         view.medals[std::size_t(i)] = std::to_string(std::max(s.weeksAt[std::size_t(i)], 0));
+        view.medalGlyphs[std::size_t(i)] = medalGlyph(i);
+    }
+    view.trophyGlyph = medalGlyph(s.finalPlace);
     view.model = trophyModel(line, s.finalPlace);
     view.backgroundFadesOut = !view.model.empty();
     return view;

@@ -24,12 +24,18 @@ public:
     static std::string trophyModel(int line, int place);
     static const char* seasonText(int line);
     static const char* colourText(int place);
+    // The medal font's glyph of a place: "1", "2", "3" the medals of places 0 to 2, "4" the
+    // empty ring of any other place; nothing for an unfinished season.
+    static const char* medalGlyph(int place);
 
     // The show: true when the fresh trophy of the current season pops up (then cleared).
     bool beginShow(int currentLine);
-    // What the selected line shows: the medal counts and the trophy model.
+    // What the selected line shows: the medal counts and the trophy model, with the glyphs of
+    // the trophy and of the three medals beside them.
     struct View {
         std::array<std::string, 3> medals;
+        std::array<std::string, 3> medalGlyphs;
+        std::string trophyGlyph;
         std::string model;
         bool backgroundFadesOut = false;
     };

@@ -455,6 +455,10 @@ void QvChampAwardsPage::showAward() {
     setText(mainLayer_, "Gold Medal Label", view.medals[0]);
     setText(mainLayer_, "Silver Medal Label", view.medals[1]);
     setText(mainLayer_, "Bronze Medal Label", view.medals[2]);
+    setText(mainLayer_, "Gold Medal Glyph", view.medalGlyphs[0]);
+    setText(mainLayer_, "Silver Medal Glyph", view.medalGlyphs[1]);
+    setText(mainLayer_, "Bronze Medal Glyph", view.medalGlyphs[2]);
+    setText(mainLayer_, "Trophy Glyph", view.trophyGlyph);
     const int place =
         line >= 0 && line < QvAwards::Lines ? awards_.seasons[std::size_t(line)].finalPlace : -1;
     std::string trophy;

@@ -1313,6 +1313,17 @@ TEST_F(FrontEnd, TheChampionshipsLeadFromTheMenuToASeasonsWeekItsRaceAndTheAward
               "211")
         << "the four weeks raced";
     EXPECT_EQ(text("Awards", "Trophy Label"), say("STR_AWARDS_UNFINISHED"));
+    // Each count beside its medal, in the medal font; an unfinished season shows no trophy's.
+    for (const auto& [glyph, shown] :
+         {std::pair{"Gold Medal Glyph", "1"}, std::pair{"Silver Medal Glyph", "2"},
+          std::pair{"Bronze Medal Glyph", "3"}, std::pair{"Trophy Glyph", ""}}) {
+        EXPECT_EQ(text("Awards", glyph), shown) << glyph;
+        const auto* c =
+            dynamic_cast<const engine::UITextComponent*>(ui.findLayer("Awards")->findComponent(glyph));
+        ASSERT_NE(c, nullptr) << glyph;
+        ASSERT_NE(c->line().font, nullptr) << glyph;
+        EXPECT_EQ(c->line().font->name(), "Medal") << glyph;
+    }
     press(engine::UICodeUp);
     EXPECT_EQ(text("Awards", "Gold Medal Label"), "0") << "the ATV supercross raced nothing";
     ui.popAllPages(0, 0);

@@ -402,7 +402,12 @@ TEST_F(ContentReadBack, EveryFileReadsThroughTheGameReaderOfItsKind) {
             engine::CelFile cel;
             std::string error;
             EXPECT_TRUE(engine::readCelFile(bytes, cel, &error)) << error;
-            EXPECT_GT(cel.glyphs.size(), 90u);
+            // The text fonts hold printable ASCII; the medal font its pictures, the space and
+            // the blank for the rest.
+            if (endsWith(n, "Font\\Medal.cel"))
+                EXPECT_EQ(cel.glyphs.size(), 8u);
+            else
+                EXPECT_GT(cel.glyphs.size(), 90u);
         } else if (endsWith(n, ".fff")) {
             ui::SWFFontList fonts;
             std::string error;

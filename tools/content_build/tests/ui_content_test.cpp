@@ -173,6 +173,12 @@ TEST_F(FrontEndContent, TheInterfaceLoadsWholeAndItsPagesShowTheirLayers) {
     }
     EXPECT_GT(ui.fontList().findFont("Title")->getTextWidth("W"),
               ui.fontList().findFont("Menu")->getTextWidth("W"));
+    // The medal font's pictures are square cells of its size, side by side.
+    engine::ScreenTextFont* medals = ui.fontList().findFont("Medal");
+    ASSERT_NE(medals, nullptr);
+    for (const char medal : std::string("123456"))
+        EXPECT_EQ(medals->glyphFor(static_cast<unsigned char>(medal)).height, 28) << medal;
+    EXPECT_GT(medals->getTextWidth("123"), 3 * 28.0f);
     // The slot the vehicle's 3D component takes.
     EXPECT_NE(ui.findLayer("MainMenu")->findComponent("VehicleStand"), nullptr);
 }
@@ -373,6 +379,11 @@ TEST(FrontEndSources, DamagedSourcesAreRefusedNamingTheFile) {
         {"fonts.txt", "font Menu DejaVuSans.ttf\n", "fonts.txt line 1: a line is"},
         {"fonts.txt", "font Menu DejaVuSans.ttf 20\nfont menu DejaVuSans.ttf 30\n", "menu is there twice"},
         {"fonts.txt", "# none\n", "fonts.txt: it makes no font"},
+        {"fonts.txt", "font Menu DejaVuSans.ttf 20\nmedals Medal 7\n",
+         "fonts.txt line 2: the size is 8 to 256"},
+        {"fonts.txt", "font Menu DejaVuSans.ttf 20\nmedals Medal\n", "fonts.txt line 2: a line is"},
+        {"fonts.txt", "font Menu DejaVuSans.ttf 20\nmedals Medal 28 big\n", "fonts.txt line 2: a line is"},
+        {"fonts.txt", "font Menu DejaVuSans.ttf 20\nmedals menu 28\n", "menu is there twice"},
         {"movies/Menu.movie", "movie 10 10 30\nshape s\n  bogus\nend\n", "movies/Menu.movie:"},
         {"movies/Menu.movie", "movie 10 10 30\nfont F \"DejaVuSerif.ttf\"\n", "its fonts differ"},
         {"definitions/FrontEnd.pag", nullptr, "there is no FrontEnd.pag"},

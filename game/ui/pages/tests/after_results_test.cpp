@@ -17,6 +17,8 @@
 #include "game/shell/profile/qv_options.h"
 #include "game/shell/race_setup.h"
 #include "game/ui/pages/qv_pages_challenges.h"
+#include "game/ui/pages/qv_pages_heat_results.h"
+#include "game/ui/pages/qv_pages_race_week.h"
 #include "game/ui/pages/tests/season_fixture.h"
 #include "game/ui/tests/race_interface_fixture.h"
 
@@ -618,6 +620,69 @@ TEST_F(AfterResults, OurCarsSeasonOffersARaceableChallengeAfterItsFirstWeekWithI
     EXPECT_FALSE(pick->hasLockedReward());
     pick->getEntry()->setLocked(false);
     EXPECT_NE(library.pickChallenge(trigger->challengeTier, car.bikeClass, car.vehicleType), pick);
+}
+
+} // namespace
+} // namespace game
+
+namespace game {
+namespace {
+
+// Every text that tells a place in words reads as a sentence in our texts: a place's ordinal
+// is never left standing before a stop ("3rd ; the winning times"), whatever the place, the
+// week or the series.
+TEST_F(AfterResults, EveryTextOfAPlaceReadsAsASentence) {
+    engine::Localization* texts = ui.findTextTable("INGAME");
+    ASSERT_NE(texts, nullptr);
+    const TextLookup lookup = [texts](const char* id) {
+        return texts->indexOf(id) >= 0 ? std::string(texts->getText(id)) : std::string("STR_") + id;
+    };
+    const auto reads = [](const std::string& text, const std::string& what) {
+        SCOPED_TRACE(what + ": " + text);
+        EXPECT_FALSE(text.empty());
+        EXPECT_EQ(text.find("STR_"), std::string::npos) << "a text id shown raw";
+        for (const char* stray : {" ;", " ,", " .", " :", " !", " ?", ";;", "..", " \n", "\n "})
+            EXPECT_EQ(text.find(stray), std::string::npos) << "'" << stray << "'";
+        EXPECT_NE(text.back(), ' ');
+    };
+    // The player's week, by series, week and place (supercross: the main event's place, -1 not
+    // in it).
+    for (const bool sx : {false, true})
+        for (int week = 1; week <= QvChampionship::Weeks; ++week)
+            for (int place = sx ? -1 : 0; place < (sx ? 12 : QvChampionship::Seats); ++place) {
+                QvSeasons seasons;
+                QvChampionship& c = sx ? seasons.supercrossMx : seasons.nationalMx;
+                c.startSeason();
+                c.startRound();
+                c.week = week;
+                int others = 0;
+                for (int i = 0; i < c.riderCount(); ++i) {
+                    QvChampionshipRider& r = c.rider(i);
+                    QvChampionshipRound& round = r.rounds[std::size_t(week - 1)];
+                    int slot = std::max(place, 0);
+                    if (!r.isPlayer()) slot = others < slot ? others++ : ++others;
+                    round.roundPoints = std::uint8_t(60 - slot * 5);
+                    round.finalPosition = std::int8_t(r.isPlayer() ? place : slot);
+                    round.moto1Position = round.moto2Position = std::uint8_t(slot);
+                    round.heatTime = 60.0f + float(slot);
+                    r.lapTime = 70.0f + float(slot);
+                }
+                const QvPlayerWeek shown = playerWeekResults(c, place % 2 == 0, lookup, "");
+                reads(shown.text, std::string(sx ? "supercross" : "nationals") + " week " +
+                                      std::to_string(week) + " place " + std::to_string(place));
+                char ordinal[24];
+                formatOrdinal(ordinal, sizeof ordinal, shown.place, false);
+                EXPECT_NE(shown.text.find(lookup("STR_PLAYER_RESULTS_YOU_PLACED") + " " + ordinal + " "),
+                          std::string::npos)
+                    << shown.text;
+            }
+    // The start gate's words, by the place the player starts from, and the qualifier's.
+    for (int place = 0; place <= 7; ++place) {
+        const std::string text = gateDescription(place, false, lookup);
+        reads(text.substr(0, text.find_last_not_of(' ') + 1), "the gate from place " + std::to_string(place));
+        EXPECT_EQ(text.find(lookup("STR_CHAMP_GATE_SELECT_DESC_QUAL_GATE")) != std::string::npos, place != 0);
+    }
+    reads(gateDescription(3, true, lookup), "the qualifier's gate");
 }
 
 } // namespace

@@ -97,6 +97,23 @@ TEST(Announcements, NextWeekQuestionHillClimbAndTheResultsButtons) {
     EXPECT_EQ(resultsNextPage(true, false, false, true), "") << "a client has no next page";
 }
 
+TEST(Awards, EveryPlaceShowsItsMedalGlyphNeverADigitOfItsOwn) {
+    // place -> the glyph of the trophy; the medal rows always show gold, silver, bronze.
+    const std::pair<int, const char*> places[] = {{0, "1"}, {1, "2"},  {2, "3"},  {3, "4"},
+                                                  {5, "4"}, {11, "4"}, {-1, "4"}, {QvAwards::Unfinished, ""}};
+    for (const auto& [place, glyph] : places) {
+        SCOPED_TRACE(place);
+        EXPECT_STREQ(QvAwards::medalGlyph(place), glyph);
+        QvAwards awards;
+        awards.seasons[4] = {place, {7, 0, 12}, false};
+        const QvAwards::View view = awards.show(4);
+        EXPECT_EQ(view.trophyGlyph, glyph);
+        EXPECT_EQ(view.medalGlyphs, (std::array<std::string, 3>{"1", "2", "3"}));
+        EXPECT_EQ(view.medals, (std::array<std::string, 3>{"7", "0", "12"})) << "the counts stay numbers";
+        EXPECT_EQ(view.model.empty(), place < 0 || place > 2);
+    }
+}
+
 TEST(Awards, AFreshTrophyPopsUpOnceAndFourthShowsNone) {
     QvAwards awards;
     awards.seasons[2] = {1, {3, 5, 2}, true};

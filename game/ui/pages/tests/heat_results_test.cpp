@@ -168,6 +168,48 @@ TEST(ChampResults, FourthAdvancesExceptInTheLastWeekAndFifthFails) {
     EXPECT_EQ(playerWeekNextPage(seasons.nationalMx, 0, true), "Champ Next Week") << "not after an even one";
 }
 
+// Every week of a nationals season and every place of the player's week, the player tied on
+// points with the rider beside: the second moto's place breaks the tie, and the place decides
+// what the week says and where it leads.
+TEST(ChampResults, TheWeeksOutcomeByWeekAndPlaceWithTiesBrokenByTheSecondMoto) {
+    for (int week = 1; week <= QvChampionship::Weeks; ++week)
+        for (int pair = 0; pair + 1 < QvChampionship::Seats; ++pair)
+            for (const bool playerFirst : {true, false})
+                for (const bool offered : {false, true}) {
+                    const int place = playerFirst ? pair : pair + 1;
+                    SCOPED_TRACE("week " + std::to_string(week) + ", tie at " + std::to_string(pair) +
+                                 (playerFirst ? ", the player ahead" : ", the player behind") +
+                                 (offered ? ", a challenge offered" : ""));
+                    QvSeasons seasons;
+                    QvChampionship& c = seasons.nationalMx;
+                    c.startSeason();
+                    c.startRound();
+                    c.week = week;
+                    int others = 0;
+                    for (int i = 0; i < c.riderCount(); ++i) {
+                        QvChampionshipRider& r = c.rider(i);
+                        int slot = place;
+                        if (!r.isPlayer()) slot = others < place ? others++ : ++others;
+                        QvChampionshipRound& round = r.rounds[std::size_t(week - 1)];
+                        // The pair share their points; the one ahead was ahead in the second moto.
+                        round.roundPoints = std::uint8_t(50 - 5 * (slot == pair + 1 ? pair : slot));
+                        round.moto2Position = std::uint8_t(slot);
+                    }
+                    const QvPlayerWeek shown = playerWeekResults(c, true, ids);
+                    EXPECT_EQ(shown.place, place);
+                    EXPECT_EQ(shown.text.find("STR_PLAYER_RESULTS_ADVANCED") != std::string::npos,
+                              place == 3 && week != QvChampionship::Weeks)
+                        << shown.text;
+                    EXPECT_EQ(shown.text.find("STR_PLAYER_RESULTS_FAILED") != std::string::npos, place >= 4);
+                    EXPECT_EQ(shown.unlockTrack, place <= 2);
+                    const std::string next = place >= 4                      ? "Champ Failed"
+                                             : week == QvChampionship::Weeks ? "Final Champ Week"
+                                             : week % 2 == 1 && offered      ? "Champ Challenge"
+                                                                             : "Champ Next Week";
+                    EXPECT_EQ(playerWeekNextPage(c, shown.place, offered), next);
+                }
+}
+
 TEST(ChampResults, TheFinalStandingsCloseTheSeasonOnceByTotalPoints) {
     QvSeasons seasons;
     QvChampionship& c = seasons.nationalMx;
