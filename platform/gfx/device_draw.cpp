@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numeric>
 
 namespace platform {
 
@@ -794,7 +795,8 @@ Result Device::drawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, cons
     if (count == 0 || !vertices || !userStrideHolds(stride)) return Result::InvalidCall;
     glBindBuffer(GL_ARRAY_BUFFER, streamBuffer_);
     const uint64_t bytes = uint64_t(count) * stride;
-    const uint64_t at = streamWrite(GL_ARRAY_BUFFER, streamVertices_, vertices, bytes, stride);
+    const uint64_t at =
+        streamWrite(GL_ARRAY_BUFFER, streamVertices_, vertices, bytes, std::lcm<uint64_t>(stride, 4));
     if (!prepareDraw(static_cast<const uint8_t*>(vertices), stride, 0, at)) return Result::InvalidCall;
     glDrawArrays(glPrimitive(type), 0, GLsizei(count));
     countDraw(primitiveCount, count, 0, bytes);
@@ -812,7 +814,8 @@ Result Device::drawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uin
     const uint32_t indexBytes = indexFormat == Format::Index32 ? 4 : 2;
     glBindBuffer(GL_ARRAY_BUFFER, streamBuffer_);
     const uint64_t vertexBytes = (uint64_t(minIndex) + vertexCount) * stride;
-    const uint64_t at = streamWrite(GL_ARRAY_BUFFER, streamVertices_, vertices, vertexBytes, stride);
+    const uint64_t at =
+        streamWrite(GL_ARRAY_BUFFER, streamVertices_, vertices, vertexBytes, std::lcm<uint64_t>(stride, 4));
     if (!prepareDraw(static_cast<const uint8_t*>(vertices), stride, 0, at)) return Result::InvalidCall;
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIndexBuffer_);
     boundElements_ = streamIndexBuffer_;
