@@ -247,8 +247,7 @@ private:
     // A draw sent; `userBytes` of vertices and indices went with it from the caller's memory.
     void countDraw(uint32_t primitives, uint32_t vertices, uint32_t indices, uint64_t userBytes);
     bool userStrideHolds(uint32_t stride) const;
-    bool prepareDraw(const uint8_t* userVertices, uint32_t userStride, int32_t baseVertex,
-                     uint64_t userOffset);
+    bool prepareDraw(const uint8_t* userVertices, uint32_t userStride, int32_t baseVertex);
     uint8_t directionalLightCount() const;
     void lightsChanged();
     void applyTarget();
@@ -339,15 +338,6 @@ private:
     Program* activeProgram_ = nullptr;
     uint32_t vertexArray_ = 0;
     uint32_t streamBuffer_ = 0, streamIndexBuffer_ = 0;
-    // Where the next user-memory draw's vertices and indices go in the stream buffers, and
-    // their sizes: each draw writes behind the last, and a full buffer is orphaned.
-    struct StreamRing {
-        uint64_t at = 0, capacity = 0;
-    };
-    StreamRing streamVertices_, streamIndices_;
-    // The offset in the buffer bound to target at which bytes were written.
-    uint64_t streamWrite(uint32_t target, StreamRing& ring, const void* bytes, uint64_t size,
-                         uint64_t alignment);
     std::array<uint32_t, kStageCount> samplers_{};
     std::array<uint32_t, kStageCount> boundTextures_{};
     uint32_t enabledAttributes_ = 0;

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <numeric>
 
 namespace platform {
 
@@ -655,7 +654,7 @@ void Device::applyUniforms(Program& prog) {
     }
 }
 
-bool Device::prepareDraw(const uint8_t* userVertices, uint32_t userStride, int32_t, uint64_t userOffset) {
+bool Device::prepareDraw(const uint8_t* userVertices, uint32_t userStride, int32_t) {
     if (!declaration_ || !renderTarget_) return false;
     if (dirty_ & kTarget) applyTarget();
     applyRasterState();
@@ -677,7 +676,7 @@ bool Device::prepareDraw(const uint8_t* userVertices, uint32_t userStride, int32
             if (userVertices) {
                 if (e.stream != 0) continue;
                 buffer = streamBuffer_;
-                offset = uintptr_t(userOffset) + e.offset;
+                offset = e.offset;
                 stride = GLsizei(userStride);
             } else {
                 const Stream& s = streams_[e.stream];
@@ -746,7 +745,7 @@ Result Device::drawPrimitive(PrimitiveType type, uint32_t startVertex, uint32_t 
     Guard guard(*this);
     const uint32_t count = verticesFor(type, primitiveCount);
     if (count == 0 || !streamsHold(startVertex, count)) return Result::InvalidCall;
-    if (!prepareDraw(nullptr, 0, 0, 0)) return Result::InvalidCall;
+    if (!prepareDraw(nullptr, 0, 0)) return Result::InvalidCall;
     glDrawArrays(glPrimitive(type), GLint(startVertex), GLsizei(count));
     countDraw(primitiveCount, count, 0, 0);
     return Result::Ok;
@@ -761,7 +760,7 @@ Result Device::drawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint
         return Result::InvalidCall;
     const uint32_t indexBytes = indices_->format() == Format::Index32 ? 4 : 2;
     if ((uint64_t(startIndex) + count) * indexBytes > indices_->size()) return Result::InvalidCall;
-    if (!prepareDraw(nullptr, 0, baseVertex, 0)) return Result::InvalidCall;
+    if (!prepareDraw(nullptr, 0, baseVertex)) return Result::InvalidCall;
     if (boundElements_ != indices_->glName()) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_->glName());
         boundElements_ = indices_->glName();
@@ -773,33 +772,16 @@ Result Device::drawIndexedPrimitive(PrimitiveType type, int32_t baseVertex, uint
     return Result::Ok;
 }
 
-uint64_t Device::streamWrite(uint32_t target, StreamRing& ring, const void* bytes, uint64_t size,
-                             uint64_t alignment) {
-    uint64_t at = (ring.at + alignment - 1) / alignment * alignment;
-    if (at + size > ring.capacity) {
-        // A new store for the buffer: draws already sent keep reading the old one, and
-        // glBufferData of another size each draw would make the driver allocate anew each time.
-        ring.capacity = std::max<uint64_t>(ring.capacity, std::max<uint64_t>(size, 1u << 20));
-        glBufferData(target, GLsizeiptr(ring.capacity), nullptr, GL_STREAM_DRAW);
-        at = 0;
-    }
-    glBufferSubData(target, GLintptr(at), GLsizeiptr(size), bytes);
-    ring.at = at + size;
-    return at;
-}
-
 Result Device::drawPrimitiveUP(PrimitiveType type, uint32_t primitiveCount, const void* vertices,
                                uint32_t stride) {
     Guard guard(*this);
     const uint32_t count = verticesFor(type, primitiveCount);
     if (count == 0 || !vertices || !userStrideHolds(stride)) return Result::InvalidCall;
     glBindBuffer(GL_ARRAY_BUFFER, streamBuffer_);
-    const uint64_t bytes = uint64_t(count) * stride;
-    const uint64_t at =
-        streamWrite(GL_ARRAY_BUFFER, streamVertices_, vertices, bytes, std::lcm<uint64_t>(stride, 4));
-    if (!prepareDraw(static_cast<const uint8_t*>(vertices), stride, 0, at)) return Result::InvalidCall;
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(count) * stride), vertices, GL_STREAM_DRAW);
+    if (!prepareDraw(static_cast<const uint8_t*>(vertices), stride, 0)) return Result::InvalidCall;
     glDrawArrays(glPrimitive(type), 0, GLsizei(count));
-    countDraw(primitiveCount, count, 0, bytes);
+    countDraw(primitiveCount, count, 0, size_t(count) * stride);
     return Result::Ok;
 }
 
@@ -813,17 +795,16 @@ Result Device::drawIndexedPrimitiveUP(PrimitiveType type, uint32_t minIndex, uin
         return Result::InvalidCall;
     const uint32_t indexBytes = indexFormat == Format::Index32 ? 4 : 2;
     glBindBuffer(GL_ARRAY_BUFFER, streamBuffer_);
-    const uint64_t vertexBytes = (uint64_t(minIndex) + vertexCount) * stride;
-    const uint64_t at =
-        streamWrite(GL_ARRAY_BUFFER, streamVertices_, vertices, vertexBytes, std::lcm<uint64_t>(stride, 4));
-    if (!prepareDraw(static_cast<const uint8_t*>(vertices), stride, 0, at)) return Result::InvalidCall;
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr((uint64_t(minIndex) + vertexCount) * stride), vertices,
+                 GL_STREAM_DRAW);
+    if (!prepareDraw(static_cast<const uint8_t*>(vertices), stride, 0)) return Result::InvalidCall;
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIndexBuffer_);
     boundElements_ = streamIndexBuffer_;
-    const uint64_t indexAt = streamWrite(GL_ELEMENT_ARRAY_BUFFER, streamIndices_, indices,
-                                         uint64_t(count) * indexBytes, indexBytes);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(size_t(count) * indexBytes), indices, GL_STREAM_DRAW);
     glDrawElements(glPrimitive(type), GLsizei(count), indexBytes == 4 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
-                   reinterpret_cast<const void*>(uintptr_t(indexAt)));
-    countDraw(primitiveCount, vertexCount, count, vertexBytes + uint64_t(count) * indexBytes);
+                   nullptr);
+    countDraw(primitiveCount, vertexCount, count,
+              (uint64_t(minIndex) + vertexCount) * stride + uint64_t(count) * indexBytes);
     return Result::Ok;
 }
 
