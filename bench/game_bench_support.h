@@ -36,6 +36,9 @@ struct WindowedGame {
         paks->scanFolder("data");
         game = std::make_unique<game::QvGame>();
         game->race.computerDrivesPlayer = computerDrivesPlayer;
+        // Every run races the same race, so that two builds draw the same frames.
+        game->seeded = true;
+        game->seed = 7;
         // KESTRUN_BENCH_TRACK=Arena measures the stadium; the valley otherwise.
         if (const char* track = std::getenv("KESTRUN_BENCH_TRACK"); track && *track) game->race.track = track;
         if (!game->preInit() || !game->initControls(nullptr)) return;

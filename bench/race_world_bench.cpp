@@ -472,6 +472,25 @@ void BM_RaceFramesAt1024x768(benchmark::State& state) {
         root->tick(Step);
         state.ResumeTiming();
     }
+    // KESTRUN_BENCH_CAPTURE=FILE writes the last picture presented (a binary PPM), so that two
+    // builds' pictures of the same frame of the race can be compared pixel for pixel.
+    if (const char* capture = std::getenv("KESTRUN_BENCH_CAPTURE"); capture && *capture) {
+        std::vector<uint8_t> bgra;
+        const platform::PresentParameters shown = device->presentParameters();
+        const uint32_t w = shown.backBufferWidth, h = shown.backBufferHeight;
+        if (device->readPresented(bgra) && bgra.size() == size_t(w) * h * 4)
+            if (std::FILE* out = std::fopen(capture, "wb")) {
+                std::fprintf(out, "P6\n%u %u\n255\n", w, h);
+                std::vector<uint8_t> row(size_t(w) * 3);
+                for (uint32_t y = 0; y < h; ++y) {
+                    for (uint32_t x = 0; x < w; ++x)
+                        for (int c = 0; c < 3; ++c)
+                            row[size_t(x) * 3 + size_t(c)] = bgra[(size_t(y) * w + x) * 4 + size_t(2 - c)];
+                    std::fwrite(row.data(), 1, row.size(), out);
+                }
+                std::fclose(out);
+            }
+    }
     // What a frame sends to the driver, on average.
     const auto perFrame = [&](uint64_t total) {
         return benchmark::Counter(double(total), benchmark::Counter::kAvgIterations);

@@ -77,7 +77,8 @@ void XboxVideoCard::applySwapInterval() {
 int XboxVideoCard::present() {
     if (!restoreLostDevice()) return 0;
     applySwapInterval();
-    const bool shown = context_->present();
+    // The back buffer is cleared below and drawn anew: its picture need not stay.
+    const bool shown = context_->present(false);
     // Said once, so that whoever watches the log knows the picture is up.
     if (++presentedFrames_ == 1)
         platform::trace(platform::TraceLevel::Info, "Video", "first frame presented");

@@ -106,7 +106,10 @@ public:
     // Rebuilds the back buffer and depth buffer for new parameters and sets every state back
     // to its default. Resources live on.
     Result reset(const PresentParameters& params);
-    Result present();
+    // keepBackBuffer false: the caller draws the whole back buffer anew before the next
+    // present, so the picture becomes the front without a copy and the back buffer is left
+    // holding an older picture.
+    Result present(bool keepBackBuffer = true);
     // Shows the last presented picture again, through the current gamma ramp (fades).
     Result presentAgain();
     // Waits until the driver has carried out every command sent so far (a measured frame
@@ -258,6 +261,8 @@ private:
     Program* selectProgram();
     uint32_t framebufferFor(const Surface* colour, const Surface* depth);
     void showFront();
+    void copyBackBufferToFront();
+    void handBackBufferToFront();
     void markAllDirty();
 
     SDL_Window* window_;

@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -101,9 +102,33 @@ void Device::showFront() {
     markAllDirty();
 }
 
-Result Device::present() {
+Result Device::present(bool keepBackBuffer) {
     Guard guard(*this);
     if (lost_) return Result::DeviceLost;
+    if (!keepBackBuffer && backBuffer_->format_ != Format::R5G6B5) {
+        handBackBufferToFront();
+    } else {
+        copyBackBufferToFront();
+    }
+    showFront();
+    ++presents_;
+    return Result::Ok;
+}
+
+// The back buffer's texture and the front's change places: both are RGBA8 of the same size,
+// and the framebuffers drawing into either take the other's texture.
+void Device::handBackBufferToFront() {
+    std::swap(backBuffer_->glName_, front_->glName_);
+    for (const auto& [key, framebuffer] : framebuffers_) {
+        const Surface* colour = key.first;
+        if (colour != backBuffer_ && colour != front_) continue;
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour->glName_, 0);
+    }
+    dirty_ |= kTarget;
+}
+
+void Device::copyBackBufferToFront() {
     // Looked up first: making a framebuffer binds it to both targets.
     // Drawn, not blitted: a software renderer blits on this thread, after waiting for the
     // frame's drawing to finish, where a draw is its own threads' work and waits for nothing.
@@ -128,9 +153,6 @@ Result Device::present() {
     glBindSampler(0, samplers_[0]);
     ++counts_.blits;
     counts_.blitPixels += uint64_t(w) * uint64_t(h);
-    showFront();
-    ++presents_;
-    return Result::Ok;
 }
 
 bool Device::setSwapInterval(int interval) {

@@ -40,8 +40,8 @@ void GlContext::clear(std::uint32_t flags, std::uint32_t argb, float depth, std:
                    stencil);
 }
 
-bool GlContext::present() {
-    return device_->present() == Result::Ok;
+bool GlContext::present(bool keepBackBuffer) {
+    return device_->present(keepBackBuffer) == Result::Ok;
 }
 
 bool GlContext::presentAgain() {

@@ -34,7 +34,8 @@ public:
     // argb: 0xAARRGGBB.
     void clear(std::uint32_t flags, std::uint32_t argb, float depth, std::uint8_t stencil);
     // Shows the back buffer.
-    bool present();
+    // keepBackBuffer false: the back buffer is cleared and drawn whole before the next present.
+    bool present(bool keepBackBuffer = true);
     // Shows the last presented picture again, e.g. after a gamma change during a fade.
     bool presentAgain();
     // 0: no vertical sync; n: one picture per n refreshes. False when the driver refuses.

@@ -134,6 +134,61 @@ TEST_F(GeometryTest, IndexedDrawsWithBaseVertexAndFromUserMemory) {
     EXPECT_TRUE(nearRgb(pixel(8, 16), {0, 0, 255, 0}));
 }
 
+// Draws from memory follow one another through the device's stream buffers, past their
+// size and with draws larger than it: each draw reads its own vertices and indices, however
+// many went before, whatever the index size and the first index.
+TEST_F(GeometryTest, DrawsFromMemoryEachReadTheirOwnVerticesHoweverManyCameBefore) {
+    enum class Kind { Plain, Indexed16, Indexed32 };
+    for (const Kind kind : {Kind::Plain, Kind::Indexed16, Kind::Indexed32}) {
+        clear(0xFF000000);
+        device_->setFVF(kScreenFvf);
+        // 32 columns, each drawn many times over in its own colour by draws of many unused
+        // vertices besides (40000 of 28 bytes: more than a megabyte each).
+        for (int round = 0; round < 3; ++round)
+            for (int column = 0; column < int(kSize); ++column) {
+                const uint32_t colour = 0xFF000000u | uint32_t(column * 8) << 16 |
+                                        uint32_t(round * 100) << 8 | uint32_t(255 - column * 8);
+                const bool large = column % 11 == round;
+                const uint32_t padding = large ? 40000 : uint32_t(column % 5);
+                std::vector<ScreenVertex> v(padding + 6);
+                const float x0 = float(column), x1 = float(column + 1);
+                // Unused vertices lie off the target, beside the column's two triangles.
+                for (ScreenVertex& p : v)
+                    p = {-8, -8, 0.5f, 1, 0xFFFF00FF, 0, 0};
+                const ScreenVertex quad[6] = {
+                    {x0, 0, 0.5f, 1, colour, 0, 0},  {x1, 0, 0.5f, 1, colour, 0, 0},
+                    {x0, 32, 0.5f, 1, colour, 0, 0}, {x0, 32, 0.5f, 1, colour, 0, 0},
+                    {x1, 0, 0.5f, 1, colour, 0, 0},  {x1, 32, 0.5f, 1, colour, 0, 0}};
+                std::copy(std::begin(quad), std::end(quad), v.begin() + padding);
+                if (kind == Kind::Plain) {
+                    // The padding drawn as triangles of no area, off the target.
+                    std::rotate(v.begin(), v.begin() + padding, v.end());
+                    const uint32_t count = uint32_t(v.size()) / 3;
+                    v.resize(size_t(count) * 3);
+                    ASSERT_EQ(device_->drawPrimitiveUP(PrimitiveType::TriangleList, count, v.data(),
+                                                       sizeof(ScreenVertex)),
+                              Result::Ok);
+                    continue;
+                }
+                // The indices name the quad's vertices behind the padding, from minIndex.
+                const uint32_t first = padding;
+                const uint16_t small[6] = {uint16_t(first),     uint16_t(first + 1), uint16_t(first + 2),
+                                           uint16_t(first + 3), uint16_t(first + 4), uint16_t(first + 5)};
+                const uint32_t wide[6] = {first, first + 1, first + 2, first + 3, first + 4, first + 5};
+                const bool is16 = kind == Kind::Indexed16;
+                ASSERT_EQ(device_->drawIndexedPrimitiveUP(PrimitiveType::TriangleList, first, 6, 2,
+                                                          is16 ? static_cast<const void*>(small) : wide,
+                                                          is16 ? Format::Index16 : Format::Index32, v.data(),
+                                                          sizeof(ScreenVertex)),
+                          Result::Ok);
+            }
+        for (int column = 0; column < int(kSize); ++column)
+            for (const int y : {1, 16, 30})
+                EXPECT_TRUE(nearRgb(pixel(column, y), {255 - column * 8, 200, column * 8, 0}))
+                    << "draws of kind " << int(kind) << ", column " << column << ", row " << y;
+    }
+}
+
 // A stream set again as it is keeps the vertex setup (a draw from memory in between makes it
 // again), and after any change of buffer or offset each draw reads the vertices it was given.
 TEST_F(GeometryTest, AStreamSetAgainKeepsTheVertexSetupAndAnyChangeReachesTheDraw) {

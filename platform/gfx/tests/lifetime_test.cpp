@@ -202,6 +202,56 @@ GammaRamp testRamp() {
     return ramp;
 }
 
+// A present told the back buffer is drawn anew hands its picture to the front: each picture
+// shows once presented and not before, drawing after it (into the back buffer and into a
+// target of its own) reaches the new back buffer, and a present that keeps the back buffer
+// still keeps it. A 16-bit back buffer is copied as before.
+TEST_F(LifetimeTest, APresentThatNeedNotKeepTheBackBufferShowsEachPictureOnceMade) {
+    for (const Format format : {Format::X8R8G8B8, Format::A8R8G8B8, Format::R5G6B5}) {
+        PresentParameters params = device_->presentParameters();
+        params.backBufferFormat = format;
+        ASSERT_EQ(device_->reset(params), Result::Ok);
+        plainStates();
+        RefPtr<Surface> back = device_->getBackBuffer();
+        RefPtr<Texture> target =
+            device_->createTexture(8, 8, 1, usage::RenderTarget, Format::A8R8G8B8, Pool::Default);
+        ASSERT_TRUE(target);
+        RefPtr<Surface> targetLevel = target->getSurfaceLevel(0);
+        const uint32_t colours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00};
+        uint32_t shownBefore = 0xFF000000;
+        for (const uint32_t colour : colours) {
+            clear(colour);
+            quad(0, 0, 4, 4, 0xFFFFFFFF);
+            // A target of its own between, then the back buffer again.
+            ASSERT_EQ(device_->setRenderTarget(0, targetLevel.get()), Result::Ok);
+            ASSERT_EQ(device_->clear(0, nullptr, clear::Target, 0xFF808080, 1, 0), Result::Ok);
+            ASSERT_EQ(device_->setRenderTarget(0, back.get()), Result::Ok);
+            quad(28, 28, 32, 32, 0xFF000000);
+            std::vector<uint8_t> shown;
+            ASSERT_TRUE(device_->readPresented(shown));
+            const auto rgb = [&shown](int x, int y) {
+                const uint8_t* p = &shown[(size_t(y) * kSize + size_t(x)) * 4];
+                return Bgra{p[0], p[1], p[2], 0};
+            };
+            const auto bgra = [](uint32_t argb) {
+                return Bgra{int(argb & 0xFF), int(argb >> 8 & 0xFF), int(argb >> 16 & 0xFF), 0};
+            };
+            // Not shown until presented.
+            EXPECT_TRUE(nearRgb(rgb(16, 16), bgra(shownBefore), 8)) << int(format);
+            ASSERT_EQ(device_->present(false), Result::Ok);
+            ASSERT_TRUE(device_->readPresented(shown));
+            EXPECT_TRUE(nearRgb(rgb(16, 16), bgra(colour), 8)) << int(format);
+            EXPECT_TRUE(nearRgb(rgb(1, 1), {255, 255, 255, 0}, 8)) << int(format);
+            EXPECT_TRUE(nearRgb(rgb(30, 30), {0, 0, 0, 0}, 8)) << int(format);
+            shownBefore = colour;
+        }
+        // Kept: the back buffer holds its picture after the present.
+        clear(0xFF00FFFF);
+        ASSERT_EQ(device_->present(), Result::Ok);
+        EXPECT_TRUE(nearRgb(pixel(16, 16), {255, 255, 0, 0}, 8)) << int(format);
+    }
+}
+
 TEST_F(LifetimeTest, PresentShowsThePictureThroughTheGammaRamp) {
     clear(0xFFC86432); // r 200, g 100, b 50
     device_->setGammaRamp(testRamp());
