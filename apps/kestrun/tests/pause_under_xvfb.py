@@ -92,11 +92,12 @@ PAGES = {
     # The saved ghosts of the track and racer: one saved.
     'ghost list': ((120, 128, 520, 440), plain, [212]),
 }
-# The race's bar of hints along the foot, below the HUD's speed: each hint the name of a key in
-# the bar's orange and a text in the plain colour, laid out leftwards from x 615. By page, its
+# The race's bar of hints in the middle of the foot, between the HUD's map and its speed: each
+# hint the name of a key in the bar's orange and a text in the plain colour, laid out leftwards
+# from x 500. By page, its
 # hints: the main pages and the question one (Select), the others two (Back, then Select,
 # Play or Start).
-HINT_BAR = (200, 448, 620, 472)
+HINT_BAR = (140, 448, 520, 472)
 ONE_HINT = ('menu', 'question', 'ghost')
 
 

@@ -29,11 +29,11 @@ LINE_TOP, LINE_STEP, LINE_HEIGHT = 100, 36, 20
 NAME_COLUMN = (90, 300)
 TIMES_COLUMN = (330, 620)
 PANEL = (20, 16, 620, 456)
-# The bar of hints below the panel: the way out rightmost, the race again left of it; the
-# keys' names in the bar's orange, the hints in the plain colour.
-HINT_BAR = (200, 448, 620, 472)
-# Within the way out's key's name, which ends just left of the bar's right margin.
-BACK_KEY = (596, 456, 600, 462)
+# The bar of hints below the panel, in the middle of the foot: the way out rightmost, the race
+# again left of it; the keys' names in the bar's orange, the hints in the plain colour.
+HINT_BAR = (140, 448, 520, 472)
+# Within the way out's key's name, which ends just left of the bar's right margin (x 500).
+BACK_KEY = (484, 456, 488, 462)
 
 
 def key_ink(r, g, b):
