@@ -5,6 +5,7 @@
 #include "engine/ui/ui_user.h"
 #include "game/ui/core/qv_page.h"
 #include "game/ui/core/qv_ui_manager.h"
+#include "game/ui/pages/qv_pages_media.h"
 #include "game/ui/widgets/qv_ui_lists.h"
 
 #include <algorithm>
@@ -21,12 +22,9 @@ struct Key {
     const char* component;
     int code;
 };
-// "Page X" and "Page Y": a page's own keys along the bottom for the pad's X (its defaults, the
-// jukebox's play) and Y (the standings' sort).
-constexpr Key Keys[] = {{"Page Back", QvCodeBack},
-                        {"Page Accept", QvCodeAccept},
-                        {"Page X", QvCodeButtonX},
-                        {"Page Y", QvCodeButtonY}};
+// A page's own keys along the bottom for the pad's X (its defaults, the jukebox's play) and Y
+// (the standings' sort); Back and Accept are the bar of hints'.
+constexpr Key Keys[] = {{"Page X", QvCodeButtonX}, {"Page Y", QvCodeButtonY}};
 
 // A component's bounds where it is drawn: its own, moved by its parents' placing (a popup
 // moves its button list under its message).
@@ -122,6 +120,12 @@ void qvPagePointer(QvPage& page, float x, float y, int button) {
             send(page, code);
             return;
         }
+    // The credits end on any press but a direction and tell no key in the bar: a click is
+    // such a press, or the mouse could never leave them.
+    if (button == 1 && dynamic_cast<QvCredits*>(&page)) {
+        send(page, QvCodeAccept);
+        return;
+    }
     const int row = qvMenuRowAt(page, x, y);
     auto* menu = dynamic_cast<QvBasicMenuPage*>(&page);
     if (row < 0 || !menu || !menu->menuList()) return;

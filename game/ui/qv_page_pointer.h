@@ -1,7 +1,7 @@
 // The mouse on the pages the main menu leads to: a row of the page's menu list is chosen by
 // pointing at it and accepted by a click (an option page's row steps its value instead), and
-// the keys along the bottom ("Page Back", "Page Accept", a page's own "Page X" and "Page Y") are clicked as
-// they are pressed.
+// a page's own keys along the bottom ("Page X" and "Page Y") are clicked as they are pressed
+// (the bar of hints takes the clicks on its own).
 #pragma once
 
 namespace game {

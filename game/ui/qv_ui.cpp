@@ -38,6 +38,7 @@
 #include "game/shell/world/qv_world.h"
 #include "game/shell/world/step_bundle.h"
 #include "game/ui/core/qv_page.h"
+#include "game/ui/core/qv_ui_globals.h"
 #include "game/ui/core/qv_ui_manager.h"
 #include "game/ui/hud/qv_hud_world.h"
 #include "game/ui/hud/qv_page_activity.h"
@@ -1135,10 +1136,13 @@ void QvUI::logResults() {
                         entry("POS").c_str(), name.c_str(), entry("STAT_1").c_str(), entry("STAT_2").c_str(),
                         entry("STAT_3").c_str());
     }
-    platform::trace(platform::TraceLevel::Info, "UI", "results store points: %s; keys: %s | %s",
-                    text(QvPageRaceResults::Table, "STR_DYN_STORE_POINTS").c_str(),
-                    text(QvPageRaceResults::Table, "STR_DYN_KEY_BACK").c_str(),
-                    text(QvPageRaceResults::Table, "STR_DYN_KEY_ACCEPT").c_str());
+    // The keys as the bar of hints tells them, rightmost first: "<key>: <hint>" each.
+    std::string keys;
+    if (const QvBaseNavigationLayer* bar = qvUIGlobals().navigationBar)
+        for (int i = 0; i < bar->visibleCount(); ++i)
+            keys += (i ? " | " : "") + bar->keyText(i) + ": " + bar->hintText(i);
+    platform::trace(platform::TraceLevel::Info, "UI", "results store points: %s; keys: %s",
+                    text(QvPageRaceResults::Table, "STR_DYN_STORE_POINTS").c_str(), keys.c_str());
 }
 
 void QvUI::unloadUI() {

@@ -2,7 +2,7 @@
 # Every page of the front end as a player reaches it from the main menu, on an X server of its
 # own (at 1024x768 in its ctest; any size by hand): from the splash to the main menu, to each page the
 # menu opens and each page its hubs open, and back again, first with the keys, then with the
-# mouse (the rows clicked where they are drawn, the Back key along the bottom); by the keys the
+# mouse (the rows clicked where they are drawn, Back's key in the bar of hints); by the keys the
 # profile's name pages too, and the key a page tells for the pad's X is pressed. Each page is
 # captured with `xwd -root` once the game says it is on top and checked: lit, with text on
 # it, not the page before, and none of the texts the game tells it shows a raw text id.
@@ -38,7 +38,7 @@ fail, wait_for, xdo = game.fail, game.wait_for, game.xdo
 
 # Where things are drawn on the 640 x 480 interface: the main menu's rows 30 apart from y 100
 # (their bars from x 70 to 350), a hub's 40 apart from y 130 (names from x 80; the extras'
-# nine from y 100), and the Back key at the bottom left.
+# nine from y 100), and Back's key rightmost in the bar of hints along the foot.
 def menu_row_y(row):
     return 100 + 30 * row
 
@@ -47,7 +47,7 @@ def hub_row_y(row, hub=None):
     return (100 if hub == 'Extras' else 130) + 40 * row
 
 
-BACK_KEY = (80, 457)
+BACK_KEY = (600, 428)
 # The main menu's rows of the pages, and what each page leads to: a hub's pages by their
 # rows, Multiplayer's ways.
 # A hub's row may be a hub itself: its page and its rows (the controls' presets, mappings and
@@ -482,6 +482,7 @@ def rider(walk):
     if figure < 1500:
         fail('the rider customization draws no figure right of its rows (%d lit)' % figure)
     print('ok: the rider customization draws the driver\'s figure (%d lit)' % figure)
+    colour(walk)
     n = told('the rider customization shows the pro rider')
     game.key('Left')
     wait_for('the rider customization shows the pro rider', 10, count=n + 1)
@@ -491,6 +492,57 @@ def rider(walk):
     walk.go('Popup', lambda: game.key('Escape'), 'customize-rider-leave')
     wait_for('the page Popup takes its keys', 15, count=n + 1)
     walk.go('Customize Vehicle', lambda: game.key('Up', 'Return'), 'customize-rider-left')
+
+
+# The bar of hints along the foot of the front end's pages: each key's name in the bar's orange.
+HINT_BAR = (300, 416, 620, 442)
+
+
+def bar_keys(s):
+    """The key names the bar shows: runs of orange columns, a key's letters closer together
+    than two keys a hint's text apart."""
+    x0, y0, x1, y1 = s.clip(s.ui_box(HINT_BAR))
+    gap = 12 * (x1 - x0) / float(HINT_BAR[2] - HINT_BAR[0])
+    runs, last = 0, None
+    for x in range(x0, x1):
+        if any((lambda r, g, b: r > 90 and r > 2 * g and b < 40)(*s.pixel(x, y)) for y in range(y0, y1)):
+            if last is None or x - last > gap:
+                runs += 1
+            last = x
+    return runs
+
+
+def colour(walk):
+    """The rows of the rider's gear down to the helmet: on the gear set's row the bar tells Back
+    alone, on the helmet's, whose second colour is free, Back and Colour; Y wears that colour.
+    Then up to the first row again."""
+    told_row = 'the page Customize Rider is on the row '
+    keys = {}
+    for _ in range(4):
+        n = told(told_row)
+        game.key('Down')
+        wait_for(told_row, 10, count=n + 1)
+        row = [l.split(told_row, 1)[1].strip() for l in game.log().splitlines() if told_row in l][-1]
+        time.sleep(0.5)
+        keys[row] = bar_keys(game.shot('customize-rider-row-%s' % row.lower().replace(' ', '-')))
+        if row == 'Helmet':
+            break
+    if keys.get('Helmet') != 2 or keys.get('Gear Set', 1) != 1:
+        fail('the bar does not offer the helmet\'s colour on its row alone: %s' % keys)
+    if use_pad:
+        game.pad('y')
+    else:
+        game.key(PAD_Y_KEY)
+    wait_for('the rider customization wears the colour Kestrun_helmet_02 on Helmet', 10)
+    game.shot('customize-rider-colour')
+    print('ok: the rider customization offers the helmet\'s colour in its bar (%s) and wears it' % keys)
+    for _ in range(6):
+        if [l for l in game.log().splitlines() if told_row in l][-1].strip().endswith('Rider Setting'):
+            return
+        n = told(told_row)
+        game.key('Up')
+        wait_for(told_row, 10, count=n + 1)
+    fail('the rider customization never came back to its first row')
 
 
 # Where the track preview stands on the pages that choose a track.

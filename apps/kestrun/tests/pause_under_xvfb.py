@@ -12,7 +12,8 @@
 # it from the list (its event named below it) and deletes it. The pause menu is
 # checked as drawn: its dark panel in the middle of the
 # screen where the race was lighter before the pause, its title and lines centred on it, the
-# chosen line in the highlight and the others dim.
+# chosen line in the highlight and the others dim; every page's bar of hints along the foot
+# with its number of hints.
 #   pause_under_xvfb.py <kestrun> <xwd-to-png script> [folder to keep the pictures in]
 import os
 import re
@@ -91,6 +92,37 @@ PAGES = {
     # The saved ghosts of the track and racer: one saved.
     'ghost list': ((120, 128, 520, 440), plain, [212]),
 }
+# The race's bar of hints in the middle of the foot, between the HUD's map and its speed: each
+# hint the name of a key in the bar's orange and a text in the plain colour, laid out leftwards
+# from x 500. By page, its
+# hints: the main pages and the question one (Select), the others two (Back, then Select,
+# Play or Start).
+HINT_BAR = (140, 448, 520, 472)
+ONE_HINT = ('menu', 'question', 'ghost')
+
+
+def key_ink(r, g, b):
+    return r > 90 and r > 2 * g and b < 40
+
+
+def bar_fault(s, page):
+    """The bar drawn with the page's number of hints: a run of orange columns per key's name (its
+    letters stand closer than two keys a hint's text apart), light text beside them."""
+    x0, y0, x1, y1 = s.clip(screen(s, HINT_BAR))
+    gap = 12 * fit(s)[0]
+    keys, last = 0, None
+    for x in range(x0, x1):
+        if any(key_ink(*s.pixel(x, y)) for y in range(y0, y1)):
+            if last is None or x - last > gap:
+                keys += 1
+            last = x
+    light = s.count((x0, y0, x1, y1), plain, 1)
+    want = 1 if page in ONE_HINT else 2
+    if keys != want or light < 30:
+        return 'the bar shows %d key names (%d light text pixels), not %d hints' % (keys, light, want)
+    return None
+
+
 # By page, the lines that cannot be chosen now (drawn darker than the others); set as the race
 # goes.
 BARRED = {}
@@ -197,8 +229,15 @@ def page_fault(s, before, panel, title, lines, line, barred=()):
 def shown(name, page, before, line, seconds=20):
     """Captures until the page is on the screen as it should be, the line chosen."""
     def fault(s):
-        return page_fault(s, before, *PAGES[page], line, BARRED.get(page, ()))
-    return game.wait_until(name, lambda s: fault(s) is None, seconds, fault)
+        return page_fault(s, before, *PAGES[page], line, BARRED.get(page, ())) or bar_fault(s, page)
+    shot = game.wait_until(name, lambda s: fault(s) is None, seconds, fault)
+    if page not in bars_seen:
+        bars_seen.add(page)
+        print('ok: %s: the bar of hints shows %s' % (page, 'one hint' if page in ONE_HINT else 'two hints'))
+    return shot
+
+
+bars_seen = set()
 
 
 def lap_time(s):

@@ -4,7 +4,8 @@
 # race: the game tells on its log the lines the page shows, which must be the race's racers
 # (its printed results) by place; in `xwd -root` captures the page's dark panel covers the
 # race, each racer's line is drawn where the results layer places it and the lines no racer
-# fills stay dark; the keys are told along its foot. On the arena a click on the back key asks
+# fills stay dark; the race's bar of hints below the panel tells the keys, the key's name in
+# the bar's orange and its hint beside it. On the arena a click on the back key's name asks
 # to leave (no), the player's keys to race again (yes) and, after the second results, to leave
 # (yes); on the valley the computer's player leaves the page by itself. Each game ends on its
 # own. The races run under a time lapse; the page holds its three seconds a step a frame all
@@ -28,9 +29,15 @@ LINE_TOP, LINE_STEP, LINE_HEIGHT = 100, 36, 20
 NAME_COLUMN = (90, 300)
 TIMES_COLUMN = (330, 620)
 PANEL = (20, 16, 620, 456)
-# The keys' lines along the panel's foot: back on the left, accept on the right.
-KEY_BACK = (40, 432, 240, 448)
-KEY_ACCEPT = (400, 432, 600, 448)
+# The bar of hints below the panel, in the middle of the foot: the way out rightmost, the race
+# again left of it; the keys' names in the bar's orange, the hints in the plain colour.
+HINT_BAR = (140, 448, 520, 472)
+# Within the way out's key's name, which ends just left of the bar's right margin (x 500).
+BACK_KEY = (484, 456, 488, 462)
+
+
+def key_ink(r, g, b):
+    return r > 90 and r > 2 * g and b < 40
 
 
 
@@ -102,9 +109,11 @@ for track, opponents in RUNS:
             game.fail('%s: store points %r' % (track, points))
         if not back or not accept or 'STR_' in back + accept or ': ' not in back or ': ' not in accept:
             game.fail('%s: the keys read %r and %r' % (track, back, accept))
-        for box in (KEY_BACK, KEY_ACCEPT):
-            if shot.count(shot.ui_box(box), lit) < 10:
-                game.fail('%s: a key line not drawn at %s' % (track, box))
+        bar = shot.ui_box(HINT_BAR)
+        keys, hints = shot.count(bar, key_ink), shot.count(bar, lit)
+        if keys < 10 or hints < 30:
+            game.fail('%s: the bar of hints not drawn (%d key, %d hint pixels)' % (track, keys, hints))
+        print('ok: %s: the bar of hints tells %s and %s (%d key, %d hint pixels)' % (track, back, accept, keys, hints))
         # The panel darkens the race under it.
         band = shot.ui_box((PANEL[0], 80, PANEL[2], 98))
         dark = shot.count(band, lambda r, g, b: r + g + b < 200)
@@ -114,9 +123,9 @@ for track, opponents in RUNS:
             # The player's keys: Esc asks to leave, No stays; Enter asks to race again, Yes runs
             # the race again from the grid (a key pressed, the page waits for the player); its
             # results come again, then Esc and Yes leave it (the questions open on No).
-            # The first question by a click on the drawn back key.
-            bx0, by0, bx1, by1 = shot.ui_box(KEY_BACK)
-            game.xdo('mousemove', str(bx0 + 20), str((by0 + by1) // 2))
+            # The first question by a click on the way out's key.
+            bx0, by0, bx1, by1 = shot.ui_box(BACK_KEY)
+            game.xdo('mousemove', str((bx0 + bx1) // 2), str((by0 + by1) // 2))
             game.xdo('click', '1')
             game.wait_for('the page Popup takes its keys', 15)
             game.key('Return')

@@ -182,6 +182,20 @@ void QvPage::onBecameTop() {
     refresh();
 }
 
+void QvPage::render() {
+    // A page drawn under another (the pause menu under its question) shares the one bar with
+    // it: drawn by both, its band would lie twice as dark.
+    QvBaseNavigationLayer* bar = qvUIGlobals().navigationBar;
+    engine::UIComponent* root = bar ? bar->root() : nullptr;
+    if (topState == 1 || !root || !root->visible) {
+        engine::UIPage::render();
+        return;
+    }
+    root->visible = 0;
+    engine::UIPage::render();
+    root->visible = 1;
+}
+
 void QvPage::refresh() {
     UIPage::refresh();
     updateNavigationBar();

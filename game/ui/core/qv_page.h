@@ -71,6 +71,8 @@ public:
     void disableEvents() override;
     void setTopState(int state) override;
     void refresh() override;
+    // The page's layers, the bar of hints only on the page on top.
+    void render() override;
     int getType() const override { return engine::UITypePage; }
     bool isType(int type) const override;
     void onActivated() override;

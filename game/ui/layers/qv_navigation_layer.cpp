@@ -35,6 +35,9 @@ int QvBaseNavigationLayer::load(std::string_view name, engine::ParamFile& cfg) {
         cfg.readFloat("IconTextSpacing", -10.0f, &iconTextSpacing);
         cfg.readFloat("ButtonSpacing", -10.0f, &buttonSpacing);
         cfg.readFloat("NavigationPanelSpacing", 15.0f, &panelSpacing);
+        // Where the band behind the hints ends on the right: the screen's edge, or short of a
+        // HUD that stands beside the bar (the race's speed).
+        cfg.readFloat("PanelRight", 640.0f, &panelRight);
         count = engine::readParamInt(cfg, "NumButtons", 4);
     }
     count = std::clamp(count, 0, 16);
@@ -224,14 +227,15 @@ void QvBaseNavigationLayer::layOut() {
         if (p.hint) p.hint->setPosition(x - 3.0f, textHeight);
         x = i + 1 < visible_ ? x - (hintWidth - buttonSpacing) : x - (hintWidth + panelSpacing);
     }
-    // The band spans from the last hint's left to the screen's right edge.
+    // The band spans from the last hint's left to its right end.
     if (panel_ && visible_ > 0 && std::isfinite(x)) {
         float px = 0, py = 0, pw = 0, ph = 0;
         panel_->getPosition(&px, &py);
         panel_->getSize(&pw, &ph);
-        const float left = std::clamp(x, 0.0f, rightMargin);
+        const float right = std::isfinite(panelRight) ? std::clamp(panelRight, 0.0f, 640.0f) : 640.0f;
+        const float left = std::clamp(x, 0.0f, std::min(rightMargin, right));
         panel_->setPosition(left, py);
-        panel_->setSize(std::max(640.0f - left, 0.0f), ph);
+        panel_->setSize(std::max(right - left, 0.0f), ph);
     }
 }
 

@@ -61,6 +61,8 @@ public:
 
     float rightMargin = 615.0f, textHeight = 390.0f, iconHeight = 390.0f, iconTextSpacing = -10.0f,
           buttonSpacing = -10.0f, panelSpacing = 15.0f;
+    // The right end of the band behind the hints.
+    float panelRight = 640.0f;
 
 private:
     struct Parts {

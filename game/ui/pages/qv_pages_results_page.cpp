@@ -59,23 +59,6 @@ TextLookup tableLookup(QvUIManager& ui, const char* name) {
     };
 }
 
-void writeKeyHints(QvUIManager& ui, const std::vector<QvNavButton>& buttons, const char* table) {
-    const QvTextSink write = tableWriter(ui, table);
-    const TextLookup lookup = tableLookup(ui, table);
-    // By icon: the accept key's line, then the back key's.
-    constexpr struct {
-        const char* line;
-        const char* key;
-    } Keys[] = {{"STR_DYN_KEY_ACCEPT", "STR_KEY_ACCEPT"}, {"STR_DYN_KEY_BACK", "STR_KEY_BACK"}};
-    for (int icon = 0; icon < 2; ++icon) {
-        std::string text;
-        for (const QvNavButton& b : buttons)
-            if (b.icon == icon && b.text) text = lookup(Keys[icon].key) + ": " + lookup(b.text);
-        write(Keys[icon].line, text);
-    }
-    ui.refreshStyles(table);
-}
-
 void QvPageRaceResults::setResultsActivity(const QvResultsActivity* activity) {
     if (activity && activity->type == QvResultsActivity::FollowTheLeader) return;
     sharedActivity() = activity;
@@ -124,8 +107,6 @@ void QvPageRaceResults::beginShow() {
         checkPodium(*unlocks, t.highlighted, tableWriter(ui(), Table), lookup, announcement);
         ui().refreshStyles(Table);
     }
-    // The page base asks for the bar's buttons only where there is a bar.
-    if (!qvUIGlobals().navigationBar) updateNavigationBar();
 }
 
 void QvPageRaceResults::recordRaceScore(float score) {
@@ -224,7 +205,6 @@ void QvPageRaceResults::updateNavigationBar() {
 
 void QvPageRaceResults::applyResultsBar(const std::vector<QvNavButton>& buttons) {
     applyNavigationBar(buttons);
-    if (!qvUIGlobals().navigationBar) writeKeyHints(ui(), buttons, Table);
 }
 
 void QvPageRaceResults::askQuit() {
@@ -478,7 +458,6 @@ void QvPlayerResultsChamp::beginShow() {
 void QvPlayerResultsChamp::updateNavigationBar() {
     const std::vector<QvNavButton> buttons{{1, "STR_BACK", 58}, {0, "STR_PROCEED", 58}};
     applyNavigationBar(buttons);
-    if (!qvUIGlobals().navigationBar) writeKeyHints(ui(), buttons, QvPageRaceResults::Table);
 }
 
 void QvPlayerResultsChamp::chooseNextPage() {

@@ -22,10 +22,6 @@ void applyNavigationBar(const std::vector<QvNavButton>& buttons);
 // Writes dynamic entries of a named text table; an id the table lacks is named once.
 QvTextSink tableWriter(QvUIManager& ui, const char* table);
 TextLookup tableLookup(QvUIManager& ui, const char* table);
-// Where the interface has no navigation bar (the race's), the buttons are told in the page's
-// own key lines (its table's "STR_DYN_KEY_BACK" and "STR_DYN_KEY_ACCEPT"): each "<key>: <label>", the key by
-// the button's icon (0 accept, 1 back), the label the button's text; a line without its button is empty.
-void writeKeyHints(QvUIManager& ui, const std::vector<QvNavButton>& buttons, const char* table);
 // The two-button question "Popup" of a table's texts (yes, then no, no chosen first), its
 // answer to the listener: yesCode or 0. False without the popup page.
 bool askYesNo(QvUIManager& ui, QvPopupListener* listener, const char* table, const char* title,
@@ -81,7 +77,7 @@ protected:
     bool network() const;
     bool host() const;
     void ask(bool quit);
-    // The bar's buttons, and the keys' hints along the foot when the content has no bar.
+    // The bar's buttons.
     void applyResultsBar(const std::vector<QvNavButton>& buttons);
 };
 

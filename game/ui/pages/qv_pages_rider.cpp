@@ -552,6 +552,9 @@ void QvCustomizeRider::onButtonY(engine::UIInputEvent*) {
     playValueSound();
     showValues();
     updateNavigationBar();
+    const std::string row = getSelectedItemName();
+    platform::trace(platform::TraceLevel::Info, "UI", "the rider customization wears the colour %s on %s",
+                    valueText(row.c_str()).c_str(), row.c_str());
 }
 
 void QvCustomizeRider::playMovie(int mode) {

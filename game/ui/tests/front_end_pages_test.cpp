@@ -455,7 +455,8 @@ TEST_F(FrontEnd, TheSubMenusPanelSlidesInRowByRowAndThePageLeavesOnlyOnceItHasSl
 
 // The hubs of the options and the extras lead to each of their pages and back to themselves
 // on the row left, by the keys and by the mouse (a row pointed at is chosen, a click on it
-// opens it, a click on the Back key goes back); Back on a hub returns to the main menu.
+// opens it, a click on Back's hint in the bar of hints goes back); Back on a hub returns to the
+// main menu.
 TEST_F(FrontEnd, TheHubsLeadToEachOfTheirPagesAndBackByKeysAndByTheMouse) {
     struct Case {
         int row;
@@ -475,8 +476,7 @@ TEST_F(FrontEnd, TheHubsLeadToEachOfTheirPagesAndBackByKeysAndByTheMouse) {
         auto* hub = dynamic_cast<QvBasicMenuPage*>(topPage());
         return hub ? hub->getSelectedIndex() : -1;
     };
-    // The hubs' rows stand 40 apart from y 130 (the extras' nine from y 100), the Back key at
-    // the bottom left.
+    // The hubs' rows stand 40 apart from y 130 (the extras' nine from y 100).
     const char* hub = "";
     const auto rowAt = [&hub](int i) {
         return (std::string(hub) == "Extras" ? 100.0f : 130.0f) + 40.0f * float(i);
@@ -503,8 +503,21 @@ TEST_F(FrontEnd, TheHubsLeadToEachOfTheirPagesAndBackByKeysAndByTheMouse) {
                 ticks(20);
                 ASSERT_EQ(top(), c.pages[std::size_t(i)]);
                 if (byMouse) {
-                    EXPECT_EQ(qvPageKeyAt(*topPage(), 60, 457), QvCodeBack);
-                    qvPagePointer(*topPage(), 60, 457, 1);
+                    // Back by a click on its hint in the bar along the foot.
+                    QvBaseNavigationLayer* bar = qvUIGlobals().navigationBar;
+                    ASSERT_NE(bar, nullptr);
+                    int back = -1;
+                    for (int b = 0; b < bar->visibleCount(); ++b)
+                        if (bar->clickCode(b) == QvCodeBack) back = b;
+                    if (back < 0) {
+                        // The credits tell no key: any press ends them, a click on them too.
+                        ASSERT_EQ(top(), QvCredits::PageName) << "the bar tells Back";
+                        qvPagePointer(*topPage(), 320, 240, 1);
+                    } else {
+                        const float x = bar->hintX(back) - 4.0f, y = bar->textHeight + 6.0f;
+                        EXPECT_EQ(bar->buttonAt(x, y), back);
+                        EXPECT_TRUE(ui.clickNavigationBar(x, y));
+                    }
                 } else {
                     press(engine::UICodeBack);
                 }

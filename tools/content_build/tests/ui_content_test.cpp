@@ -13,7 +13,9 @@
 #include "engine/ui/ui_text_component.h"
 #include "game/ui/core/qv_page.h"
 #include "game/ui/core/qv_ui_manager.h"
+#include "game/ui/hud/qv_page_activity.h"
 #include "game/ui/layers/qv_background_layers.h"
+#include "game/ui/layers/qv_navigation_layer.h"
 #include "platform/os/trace.h"
 #include "tools/content_build/content_build.h"
 #include "tools/content_build/ui_content.h"
@@ -181,6 +183,65 @@ TEST_F(FrontEndContent, TheInterfaceLoadsWholeAndItsPagesShowTheirLayers) {
     EXPECT_GT(medals->getTextWidth("123"), 3 * 28.0f);
     // The slot the vehicle's 3D component takes.
     EXPECT_NE(ui.findLayer("MainMenu")->findComponent("VehicleStand"), nullptr);
+}
+
+// Every page the player acts on, in the front end and in the race, shows the one bar of hints
+// over its own layers; only the pages without keys of their own (the splash, the start-up
+// check, the attract movies, the music's empty page, the loading screen and the race's HUD)
+// leave it out. A page added without it fails here.
+TEST_F(FrontEndContent, EveryPageWithKeysShowsTheBarOfHintsOverItsLayers) {
+    const std::vector<std::string> keyless = {
+        "ZUV Splash",         "Boot Check", "Demo Attract Mode Movie", "Boot Demo Attract Mode Movie",
+        "Persistent Jukebox", "Loading"};
+    struct Case {
+        const char* ui;
+        game::QvUIMode mode;
+        const char* texts;
+        std::vector<const char*> groups;
+        const char* bar;
+        int least;
+    };
+    const Case cases[] = {
+        {"FrontEnd",
+         game::QvUIModeFrontEnd,
+         "Loc\\frontend.lst",
+         {"Fonts", "Main", "Network"},
+         "QvFrontEndNavigation",
+         60},
+        {"InGame", game::QvUIModeRace, "Loc\\ingame.lst", {"Fonts", "InGame"}, "InGameNavigation", 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ui);
+        game::QvUIManager m;
+        m.uiMode = c.mode;
+        ASSERT_EQ(m.init(1), 1);
+        ASSERT_GT(m.loadTextTables(c.texts, 0), 0);
+        ASSERT_EQ(m.loadUI(c.ui), 1);
+        for (const char* group : c.groups)
+            ASSERT_EQ(m.loadGroup(group), 1) << group;
+        engine::UILayer* bar = m.findLayer(c.bar);
+        ASSERT_NE(dynamic_cast<game::QvBaseNavigationLayer*>(bar), nullptr) << "the interface's bar";
+        EXPECT_EQ(static_cast<game::QvBaseNavigationLayer*>(bar)->buttonCount(), 4);
+        int withBar = 0;
+        for (int i = 0; i < m.getPageCount(); ++i) {
+            engine::UIPage* page = m.getPage(i);
+            ASSERT_NE(page, nullptr);
+            SCOPED_TRACE(page->name());
+            int barAt = -1;
+            for (int l = 0; l < page->layerCount(); ++l)
+                if (page->getLayer(l) == bar) barAt = l;
+            const bool keys = !dynamic_cast<game::QvPageActivity*>(page) &&
+                              std::find(keyless.begin(), keyless.end(), page->name()) == keyless.end();
+            if (!keys) {
+                EXPECT_EQ(barAt, -1) << "a page without keys of its own shows no bar";
+                continue;
+            }
+            ASSERT_GE(barAt, 0) << "no bar of hints";
+            EXPECT_GT(barAt, 0) << "the bar is drawn under the page's own layer";
+            ++withBar;
+        }
+        EXPECT_GE(withBar, c.least) << "the pages were walked";
+    }
 }
 
 TEST_F(FrontEndContent, TheMenuMovieSlidesItsRowsInThenOutAndCountsTheClicksOnThem) {

@@ -199,28 +199,42 @@ TEST_F(Layers, ANavigationClickDoesWhatTheKeyItShowsDoes) {
     EXPECT_EQ(QvBaseNavigationLayer::iconCode(7), -1);
 }
 
-// The band behind the hints is drawn only under some, from the leftmost hint to the right
-// edge; a point on a right-justified hint's text finds its button.
+// The band behind the hints is drawn only under some, from the leftmost hint to its right
+// end (the screen's edge, or where the file stops it short of a HUD beside the bar, never
+// past the edge); a point on a right-justified hint's text finds its button.
 TEST_F(Layers, TheBandFollowsTheHintsAndAPointOnAHintFindsItsButton) {
-    std::string file = navigationFile(2);
-    file += "[Navigation Background Panel]\nType = UIContainer\n";
-    const std::string root = "[Root]\nType = UIContainer\n";
-    file.insert(file.find(root) + root.size(), "component = Navigation Background Panel\n");
-    auto bar = load<QvBaseNavigationLayer>("QvFrontEndNavigation", file);
-    engine::UIComponent* band = bar->findComponent("Navigation Background Panel");
-    ASSERT_NE(band, nullptr);
-    bar->onPageActivated();
-    EXPECT_EQ(band->visible, 0);
-    bar->setButtonCount(2);
-    EXPECT_EQ(band->visible, 1);
-    float x = -1, y = -1;
-    band->getPosition(&x, &y);
-    // Texts without a font have no width: the band starts 15 left of the last key, at 570.
-    EXPECT_FLOAT_EQ(x, 555.0f);
-    bar->setButtonCount(0);
-    EXPECT_EQ(band->visible, 0);
-    EXPECT_EQ(bar->buttonAt(300.0f, 390.0f), -1);
-    EXPECT_EQ(bar->buttonAt(std::numeric_limits<float>::quiet_NaN(), 390.0f), -1);
+    const struct {
+        const char* setting;
+        float left, width;
+    } cases[] = {{"", 555.0f, 85.0f},
+                 {"PanelRight = 620\n", 555.0f, 65.0f},
+                 {"PanelRight = 900\n", 555.0f, 85.0f},
+                 {"PanelRight = 500\n", 500.0f, 0.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        std::string file = navigationFile(2);
+        file.insert(file.find("[Root]"), c.setting);
+        file += "[Navigation Background Panel]\nType = UIIconComponent\nWidth = 640\nHeight = 30\n";
+        const std::string root = "[Root]\nType = UIContainer\n";
+        file.insert(file.find(root) + root.size(), "component = Navigation Background Panel\n");
+        auto bar = load<QvBaseNavigationLayer>("QvFrontEndNavigation", file);
+        engine::UIComponent* band = bar->findComponent("Navigation Background Panel");
+        ASSERT_NE(band, nullptr);
+        bar->onPageActivated();
+        EXPECT_EQ(band->visible, 0);
+        bar->setButtonCount(2);
+        EXPECT_EQ(band->visible, 1);
+        float x = -1, y = -1, w = -1, h = -1;
+        band->getPosition(&x, &y);
+        band->getSize(&w, &h);
+        // Texts without a font have no width: the band starts 15 left of the last key, at 570.
+        EXPECT_FLOAT_EQ(x, c.left);
+        EXPECT_FLOAT_EQ(w, c.width);
+        bar->setButtonCount(0);
+        EXPECT_EQ(band->visible, 0);
+        EXPECT_EQ(bar->buttonAt(300.0f, 390.0f), -1);
+        EXPECT_EQ(bar->buttonAt(std::numeric_limits<float>::quiet_NaN(), 390.0f), -1);
+    }
 }
 
 const char* BackgroundFile = "[General]\nFreezeLength = 1\nCrossFadeLength = 1\n[Root]\nType = UIContainer\n"

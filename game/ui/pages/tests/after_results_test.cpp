@@ -16,6 +16,8 @@
 #include "game/shell/profile/qv_championship.h"
 #include "game/shell/profile/qv_options.h"
 #include "game/shell/race_setup.h"
+#include "game/ui/core/qv_ui_globals.h"
+#include "game/ui/layers/qv_navigation_layer.h"
 #include "game/ui/pages/qv_pages_challenges.h"
 #include "game/ui/pages/qv_pages_heat_results.h"
 #include "game/ui/pages/qv_pages_race_week.h"
@@ -266,6 +268,13 @@ TEST_F(AfterResults, ASeasonsWeekShowsItsMotoItsTotalsAndThePlayersWeekThenLeads
     engine::Localization* texts = ui.findTextTable("INGAME");
     ASSERT_NE(texts, nullptr);
     const auto say = [&](const std::string& id) { return std::string(texts->getText(id.c_str())); };
+    // The hint the race's bar of hints shows by the key of an icon, empty without it.
+    const auto hint = [](int icon) {
+        const QvBaseNavigationLayer* bar = qvUIGlobals().navigationBar;
+        for (int i = 0; bar && i < bar->visibleCount(); ++i)
+            if (bar->getButton(i)->icon == icon) return bar->hintText(i);
+        return std::string();
+    };
     const auto line = [&](int n, const char* field) {
         return say("STR_DYN_STANDINGS_LINE_" + std::to_string(n) + "_" + field);
     };
@@ -333,7 +342,7 @@ TEST_F(AfterResults, ASeasonsWeekShowsItsMotoItsTotalsAndThePlayersWeekThenLeads
             moto += points(line(n, "STAT_3"));
         EXPECT_EQ(moto, 40);
         EXPECT_EQ(line(QvChampionship::Seats + 1, "NAME"), "") << "six riders in a national";
-        EXPECT_EQ(say("STR_DYN_KEY_ACCEPT"), say("STR_KEY_ACCEPT") + ": " + say("STR_PROCEED"));
+        EXPECT_EQ(hint(0), say("STR_PROCEED"));
         dynamic_cast<QvPage*>(ui.getTopPage(0))->onAccept(nullptr);
         ui.tick(1.0f / 30);
         ASSERT_EQ(top(), QvPageRaceResultsNationalsTotal::PageName);
@@ -351,7 +360,7 @@ TEST_F(AfterResults, ASeasonsWeekShowsItsMotoItsTotalsAndThePlayersWeekThenLeads
             if (line(n, "NAME") == car.displayName(*car.player())) playerLine = n;
         }
         ASSERT_GT(playerLine, 0);
-        EXPECT_EQ(say("STR_DYN_KEY_BACK"), say("STR_KEY_BACK") + ": " + say("STR_BACK"));
+        EXPECT_EQ(hint(1), say("STR_BACK"));
         dynamic_cast<QvPage*>(ui.getTopPage(0))->onAccept(nullptr);
         ui.tick(1.0f / 30);
         ASSERT_EQ(top(), QvPlayerResultsChamp::PageName);

@@ -5,8 +5,9 @@
 #include "engine/core/data/param_file.h"
 #include "engine/ui/ui_layer.h"
 #include "engine/ui/ui_text_component.h"
+#include "game/ui/core/qv_ui_globals.h"
+#include "game/ui/layers/qv_navigation_layer.h"
 #include "game/ui/pages/qv_pages_results_page.h"
-#include "game/ui/qv_page_pointer.h"
 #include "game/ui/tests/interface_draw_fixture.h"
 
 #include <gtest/gtest.h>
@@ -25,8 +26,11 @@ protected:
             loadInterface(QvUIModeRace, "Loc\\ingame.lst", "InGame", {"Fonts", "InGame"}));
         // The page over the race's results layer, as a race interface lists it.
         engine::ParamFile pages;
-        pages.loadText("[Race Results]\nlayer = \"RaceResults, RaceResults\"\nMainLayer = RaceResults\n");
+        pages.loadText("[Race Results]\nlayer = \"RaceResults, RaceResults\"\n"
+                       "layer = \"InGameNavigation, InGameNavigation\"\nMainLayer = RaceResults\n");
         ui.loadPages(pages);
+        // The pages made clear the interface's bar, which its layers made before them set.
+        qvUIGlobals().navigationBar = dynamic_cast<QvBaseNavigationLayer*>(ui.findLayer("InGameNavigation"));
         loadAndRegister();
     }
     void TearDown() override {
@@ -59,9 +63,10 @@ TEST_F(ResultsDraw, TheRacersLinesShowAndTheEmptyLinesStayDark) {
     EXPECT_LT(brightest(0, 12, 31, 25), 100) << "the empty lines" << shown;
 }
 
-// The keys are told along the panel's foot, back on the left and accept on the right, and a
-// click where each stands is that key; a click elsewhere is none.
+// The keys are told by the race's bar of hints below the panel, the way out rightmost, and a
+// click on each hint is its key; a click elsewhere is none.
 TEST_F(ResultsDraw, TheKeysStandAlongTheFootAndAClickWhereEachStandsIsThatKey) {
+    QvBaseNavigationLayer::bindingName = [](int action) { return action == 5 ? "Esc" : "Enter"; };
     QvResultsActivity race;
     QvResultsRacer r;
     r.name = "Ana Ashworth";
@@ -72,29 +77,34 @@ TEST_F(ResultsDraw, TheKeysStandAlongTheFootAndAClickWhereEachStandsIsThatKey) {
     QvPageRaceResults::setResultsActivity(&race);
     ui.pushPage(QvPageRaceResults::PageName, 0);
     frames(3);
-    const auto* page = dynamic_cast<QvPage*>(ui.getTopPage(0));
-    ASSERT_NE(page, nullptr);
-    engine::UILayer* layer = page->getLayer(0);
-    ASSERT_NE(layer, nullptr);
+    QvBaseNavigationLayer* bar = qvUIGlobals().navigationBar;
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->visibleCount(), 2);
     const struct {
-        const char* component;
-        const char* text;
+        const char* key;
+        const char* hint;
         int code;
-    } keys[] = {{"Page Back", "Esc: Exit", QvCodeBack}, {"Page Accept", "Enter: Race again", QvCodeAccept}};
-    for (const auto& key : keys) {
-        SCOPED_TRACE(key.component);
-        auto* shown = dynamic_cast<engine::UITextComponent*>(layer->findComponent(key.component));
-        ASSERT_NE(shown, nullptr);
-        EXPECT_STREQ(shown->line().text(), key.text);
+    } keys[] = {{"Esc", "Exit", QvCodeBack}, {"Enter", "Race again", QvCodeAccept}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(keys[i].hint);
+        EXPECT_EQ(bar->keyText(i), keys[i].key);
+        EXPECT_EQ(bar->hintText(i), keys[i].hint);
+        const auto* hint = dynamic_cast<const engine::UITextComponent*>(
+            bar->findComponent(("Button Text " + std::to_string(i + 1)).c_str()));
+        ASSERT_NE(hint, nullptr);
         engine::UIRect box;
-        shown->getBounds(&box);
-        EXPECT_GT(box.top, 400) << "along the foot";
-        EXPECT_LT(box.bottom, 456) << "inside the panel";
-        EXPECT_EQ(qvPageKeyAt(*page, float(box.left + box.right) / 2, float(box.top + box.bottom) / 2),
-                  key.code);
+        hint->getBounds(&box);
+        EXPECT_GE(box.top, 446) << "below the panel's last row";
+        EXPECT_LE(box.bottom, 474) << "on the screen";
+        EXPECT_GT(box.right - box.left, 20) << "drawn in its font";
+        EXPECT_EQ(
+            bar->clickCode(bar->buttonAt(float(box.left + box.right) / 2, float(box.top + box.bottom) / 2)),
+            keys[i].code);
     }
-    EXPECT_EQ(qvPageKeyAt(*page, 320.0f, 440.0f), -1);
-    EXPECT_EQ(qvPageKeyAt(*page, 320.0f, 200.0f), -1);
+    EXPECT_LT(bar->keyX(1), bar->hintX(0)) << "the race again left of the way out";
+    EXPECT_EQ(bar->buttonAt(100.0f, 460.0f), -1);
+    EXPECT_EQ(bar->buttonAt(320.0f, 200.0f), -1);
+    QvBaseNavigationLayer::bindingName = nullptr;
 }
 
 // A name too wide for its column is cut to it in the column's own font, and the player's line

@@ -11,6 +11,8 @@
 #include "engine/ui/ui_list_container.h"
 #include "game/shell/profile/qv_championship.h"
 #include "game/shell/profile/qv_profile.h"
+#include "game/ui/core/qv_ui_globals.h"
+#include "game/ui/layers/qv_navigation_layer.h"
 #include "game/ui/pages/qv_pages_services.h"
 #include "game/ui/pages/tests/season_fixture.h"
 #include "game/ui/tests/race_interface_fixture.h"
@@ -374,9 +376,12 @@ TEST_F(ResultsPage, TheRacesScoreEarnsHalfOnceARaceAndNoneOnAUserTrack) {
     qvPagesServices().profile = nullptr;
 }
 
-// The race's interface has no navigation bar: the page tells its keys in its own lines, by
-// what each key does on it.
-TEST_F(ResultsPage, TheKeysAreToldOnThePageByWhatTheyDo) {
+// The race's bar of hints tells the page's keys by what each does on it: the way out
+// rightmost, then the race again (or on, after a hill climb), each on the key its icon shows.
+TEST_F(ResultsPage, TheBarOfHintsTellsTheKeysByWhatTheyDo) {
+    QvBaseNavigationLayer::bindingName = [](int action) { return "Key" + std::to_string(action); };
+    QvBaseNavigationLayer* bar = qvUIGlobals().navigationBar;
+    ASSERT_NE(bar, nullptr) << "the race's content has its bar";
     const struct {
         int type;
         const char* accept;
@@ -388,16 +393,23 @@ TEST_F(ResultsPage, TheKeysAreToldOnThePageByWhatTheyDo) {
         race3.racers = {racer("Ana", 120.0f, true)};
         QvPageRaceResults::setResultsActivity(&race3);
         QvPageRaceResults page(ui);
+        // A page made clears the interface's bar, as the interface's own pages do before its
+        // layers are made.
+        qvUIGlobals().navigationBar = bar;
         page.beginShow();
-        EXPECT_EQ(text("STR_DYN_KEY_BACK"), text("STR_KEY_BACK") + ": " + text("STR_EXIT"));
-        EXPECT_EQ(text("STR_DYN_KEY_ACCEPT"), text("STR_KEY_ACCEPT") + ": " + text(c.accept));
-        for (const char* id : {"STR_KEY_BACK", "STR_KEY_ACCEPT", "STR_EXIT", c.accept})
+        page.updateNavigationBar();
+        ASSERT_EQ(bar->visibleCount(), 2);
+        EXPECT_EQ(bar->hintText(0), text("STR_EXIT"));
+        EXPECT_EQ(bar->hintText(1), text(c.accept));
+        // Back's key, then accept's: the menus' second and first actions.
+        EXPECT_EQ(bar->keyText(0), "Key5");
+        EXPECT_EQ(bar->keyText(1), "Key4");
+        EXPECT_EQ(bar->clickCode(0), QvCodeBack);
+        EXPECT_EQ(bar->clickCode(1), QvCodeAccept);
+        for (const char* id : {"STR_EXIT", c.accept})
             EXPECT_FALSE(text(id).empty() || text(id) == "(none)") << id;
     }
-    // A bar of one button leaves the other key's line empty.
-    writeKeyHints(ui, {{1, "STR_EXIT", 58}}, "INGAME");
-    EXPECT_EQ(text("STR_DYN_KEY_ACCEPT"), "");
-    EXPECT_EQ(text("STR_DYN_KEY_BACK"), text("STR_KEY_BACK") + ": " + text("STR_EXIT"));
+    QvBaseNavigationLayer::bindingName = nullptr;
 }
 
 TEST_F(ResultsPage, AHillClimbsResultsGiveTheirOutcomeToTheRestartPage) {

@@ -54,8 +54,8 @@ TEST_F(SettingsDraw, TheRowsShowTheirNamesAndTheStoredValues) {
     // The title at the top left (y 36: pixels 2 to 4); the names from x 80 (pixel 4) on the
     // six rows from y 130 to 330 (pixels 8 to 22), the first selected and bright, the others
     // dim; the values from x 360 (pixel 18), of which the long ones ("Vertical", "Metric")
-    // stand out at this size; below the rows it stays dark down to the keys along the bottom
-    // (y 448: pixels 29 to 31).
+    // stand out at this size; below the rows it stays dark down to the bar of hints along the
+    // foot, whose Back stands rightmost (x 560 to 615, y 420 to 444: pixels 28 to 30, 28 to 29).
     EXPECT_GT(brightest(1, 2, 12, 4), 450) << "the title" << picture;
     for (int row = 0; row < 6; ++row) {
         const int y = (130 + 40 * row) / 15;
@@ -65,7 +65,8 @@ TEST_F(SettingsDraw, TheRowsShowTheirNamesAndTheStoredValues) {
     EXPECT_GT(brightest(18, 8, 23, 10), 200) << "the split's value" << picture;
     EXPECT_GT(brightest(18, 13, 23, 15), 150) << "the units' value" << picture;
     EXPECT_LT(brightest(0, 24, 31, 28), 60) << picture;
-    EXPECT_GT(brightest(1, 29, 8, 31), 60) << "the Back key" << picture;
+    EXPECT_GT(brightest(27, 28, 31, 30), 60) << "Back's hint in the bar" << picture;
+    EXPECT_LT(brightest(0, 29, 20, 31), 60) << "nothing left of the bar's hints" << picture;
     EXPECT_LT(brightest(10, 12, 16, 24), 60) << "between the columns" << picture;
 }
 

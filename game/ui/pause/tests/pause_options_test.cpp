@@ -2,14 +2,17 @@
 
 #include "engine/audio/audio_list_writer.h"
 #include "engine/audio/music.h"
+#include "engine/core/data/localization.h"
 #include "engine/core/data/pak_writer.h"
 #include "engine/ui/ui_layer.h"
 #include "engine/ui/ui_list_container.h"
 #include "game/shell/profile/qv_options.h"
 #include "game/shell/profile/qv_profile.h"
 #include "game/shell/qv_settings.h"
+#include "game/ui/core/qv_ui_globals.h"
 #include "game/ui/flows/qv_ui_front_end_flow_charts.h"
 #include "game/ui/hud/qv_page_activity.h"
+#include "game/ui/layers/qv_navigation_layer.h"
 #include "game/ui/pages/qv_pages_services.h"
 #include "game/ui/pause/qv_pause_ghost.h"
 #include "game/ui/pause/tests/pause_fixture.h"
@@ -92,6 +95,54 @@ TEST_F(PauseOptions, EveryOptionPageOpensFromThePauseMenuGoesBackAndResumesOnSta
             ASSERT_NO_FATAL_FAILURE(open(name));
             resumeFromTop();
         }
+    }
+}
+
+// The race's one bar of hints along the foot tells each pause page's own keys: Select on the
+// pause menu and on its question, Back and the page's accept (Select, or Play on the
+// jukebox) on the option pages; a click on a hint does what its key does there.
+TEST_F(PauseOptions, EveryPausePageTellsItsOwnKeysInTheRacesBarAndAClickDoesWhatTheKeyDoes) {
+    QvBaseNavigationLayer* bar = qvUIGlobals().navigationBar;
+    ASSERT_NE(bar, nullptr) << "the race's content has its bar";
+    engine::Localization* texts = ui.findTextTable("INGAME");
+    ASSERT_NE(texts, nullptr);
+    const auto say = [texts](const char* id) { return std::string(texts->getText(id)); };
+    ASSERT_NO_FATAL_FAILURE(pause());
+    ASSERT_EQ(bar->visibleCount(), 1);
+    EXPECT_EQ(bar->hintText(0), say("STR_SELECT"));
+    EXPECT_EQ(bar->clickCode(0), QvCodeAccept);
+    select(pauseMain(), "Restart");
+    accept(pauseMain());
+    ASSERT_EQ(top(), "Popup");
+    ASSERT_EQ(bar->visibleCount(), 1) << "the question's";
+    EXPECT_EQ(bar->hintText(0), say("STR_SELECT"));
+    answer(1);
+    ASSERT_EQ(top(), pausePage);
+    EXPECT_EQ(bar->visibleCount(), 1) << "the pause menu's again";
+    resumeFromTop();
+    EXPECT_EQ(bar->visibleCount(), 0) << "the race goes on without the bar";
+    const struct {
+        const char* page;
+        const char* accept;
+    } cases[] = {{QvPagePauseOverlays::PageName, "STR_SELECT"},
+                 {QvPagePauseControls::PageName, "STR_SELECT"},
+                 {QvPagePauseJukebox::PageName, "STR_PLAY"},
+                 {QvPagePauseAudio::PageName, "STR_SELECT"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        ASSERT_NO_FATAL_FAILURE(open(c.page));
+        ASSERT_EQ(bar->visibleCount(), 2);
+        EXPECT_EQ(bar->hintText(0), say("STR_BACK"));
+        EXPECT_EQ(bar->hintText(1), say(c.accept));
+        EXPECT_EQ(bar->clickCode(0), QvCodeBack);
+        EXPECT_EQ(bar->clickCode(1), QvCodeAccept);
+        EXPECT_LT(bar->hintX(1), bar->hintX(0)) << "Back rightmost";
+        // A click on Back goes back a page, as Esc does.
+        EXPECT_TRUE(ui.clickNavigationButton(0));
+        ticks(2);
+        EXPECT_EQ(top(), "Pause Options");
+        EXPECT_EQ(bar->visibleCount(), 2) << "the options' own";
+        resumeFromTop();
     }
 }
 
