@@ -128,6 +128,8 @@ public:
     int timeLapse = 0;
     // Steps of a fixed length, as many a frame as the run asks, not the real clock's.
     bool fixedStepRun() const { return !screenshotFile.empty() || timeLapse > 0; }
+    // The game's milliseconds: the wall's, or the steps run in a fixed-step run.
+    std::uint32_t gameMilliseconds() const { return systemTime(); }
     // Seeds the engine's generator, so that a race runs again the same; without it the clock's
     // time does (the same in a fixed-step run).
     bool seeded = false;

@@ -1249,11 +1249,15 @@ bool QvUI::drawFrame() {
     toldKeysTaken_ = keysTaken;
     stepWalk();
     const std::uint32_t now = platform::tickCount();
-    // The network pages' session turns with the front end's frames.
+    // The network pages' session turns with the front end's frames, on the game's clock as the
+    // pages' own waits do: a time lapse's front end runs its steps faster than the wall's
+    // clock, and a popup waiting on a search timed out before the search could end.
     if (network_) {
-        if (networkTurned_) network_->turn(float(now - networkTurnedAt_) / 1000.0f);
+        const QvGame* game = QvGame::current();
+        const std::uint32_t at = game ? game->gameMilliseconds() : now;
+        if (networkTurned_) network_->turn(float(at - networkTurnedAt_) / 1000.0f);
         networkTurned_ = true;
-        networkTurnedAt_ = now;
+        networkTurnedAt_ = at;
     }
     if (framesDrawn_++ == 0) {
         rateSince_ = now;

@@ -1060,13 +1060,13 @@ void formatRoundTime(char* out, std::size_t size, float value, const TextLookup&
     if (!out || size == 0) return;
     auto text = [&lookup](const char* id) { return lookup ? lookup(id) : std::string(id); };
     if (value == TimeFromFile)
-        std::snprintf(out, size, "Fileread!");
+        std::snprintf(out, size, "%s", text("STR_TIME_FILE_READ").c_str());
     else if (value == TimeToSimulate)
-        std::snprintf(out, size, "Simulate!");
+        std::snprintf(out, size, "%s", text("STR_TIME_SIMULATE").c_str());
     else if (value == TimeDidNotStart)
         std::snprintf(out, size, "%s", text("STR_DNS").c_str());
     else if (value < 3.0f)
-        std::snprintf(out, size, "%s", value < 0 ? "Bad" : text("STR_PRESEED").c_str());
+        std::snprintf(out, size, "%s", text(value < 0 ? "STR_TIME_BAD" : "STR_PRESEED").c_str());
     else
         formatRaceTime(out, size, value, true);
 }

@@ -603,15 +603,16 @@ TEST(Championship, RaceTimesAsTheResultsPagesShowThem) {
         formatRaceTime(out, sizeof out, c.seconds, c.hundredths);
         EXPECT_STREQ(out, c.text) << c.seconds;
     }
-    const std::pair<float, const char*> rounds[] = {{TimeToSimulate, "Simulate!"},
-                                                    {TimeFromFile, "Fileread!"},
+    const std::pair<float, const char*> rounds[] = {{TimeToSimulate, "STR_TIME_SIMULATE"},
+                                                    {TimeFromFile, "STR_TIME_FILE_READ"},
                                                     {TimeDidNotStart, "STR_DNS"},
                                                     {1.0f, "STR_PRESEED"},
-                                                    {-0.5f, "Bad"},
+                                                    {-0.5f, "STR_TIME_BAD"},
                                                     {75.456f, "01:15.45"}};
+    char round[32];
     for (const auto& [value, text] : rounds) {
-        formatRoundTime(out, sizeof out, value);
-        EXPECT_STREQ(out, text) << value;
+        formatRoundTime(round, sizeof round, value);
+        EXPECT_STREQ(round, text) << value;
     }
     formatRaceTime(out, 4, 75.456f, true);
     EXPECT_STREQ(out, "01:") << "cut to the buffer";
