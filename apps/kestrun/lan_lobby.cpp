@@ -338,8 +338,6 @@ bool LanGame::waitForLaunch(const LanCommand& command, game::QvGame& game, std::
                        : "the LAN cannot be searched (is the discovery port free?)";
         return false;
     }
-    net::NetworkClient* client = manager.lanClient();
-    if (!client) client = manager.onlineClient();
     using Clock = std::chrono::steady_clock;
     const Clock::time_point end = Clock::now() + std::chrono::seconds(120);
     Clock::time_point last = Clock::now();
@@ -363,8 +361,20 @@ bool LanGame::waitForLaunch(const LanCommand& command, game::QvGame& game, std::
                 started = true;
                 manager.startGame();
             }
-        } else if (manager.localSlot() < 0 && !manager.searching() &&
-                   client->joinState() == net::NetworkClient::Idle) {
+        } else if (manager.localSlot() < 0 && !manager.searching()) {
+            // The manager lets its client go when a join is refused or its host is lost: the
+            // next client is made here and searches again, never the one gone.
+            net::NetworkClient* client = manager.lanClient();
+            if (!client) client = manager.onlineClient();
+            if (!client) {
+                if (manager.createClient() && searches < mostSearches) {
+                    ++searches;
+                    sinceSearch = 0.0f;
+                    manager.joinServer({0, 0});
+                }
+                continue;
+            }
+            if (client->joinState() != net::NetworkClient::Idle) continue;
             sinceSearch += dt;
             if (manager.foundCount() > 0) {
                 manager.readServerAttributes(0);
