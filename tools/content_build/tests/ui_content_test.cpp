@@ -372,8 +372,8 @@ TEST_F(FrontEndContent, EveryTextIdTheMenusAndTheirPagesNameIsInTheTextTables) {
         for (std::sregex_iterator it(text.begin(), text.end(), id), end; it != end; ++it) {
             const std::string name = it->str();
             // A prefix the code numbers ("STR_VEHICLE_GROUP_" + n) is no id of its own.
-            if (it->position() + it->length() < text.size() && text[it->position() + it->length()] == '_')
-                continue;
+            const auto after = std::size_t(it->position() + it->length());
+            if (after < text.size() && text[after] == '_') continue;
             ++seen;
             EXPECT_TRUE(std::any_of(tables.begin(), tables.end(),
                                     [&](engine::Localization* t) { return t->indexOf(name.c_str()) >= 0; }))
