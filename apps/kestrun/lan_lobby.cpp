@@ -291,7 +291,10 @@ bool LanGame::runLobby(const LanCommand& command, game::QvGame& game, std::strin
     net::NetworkSession::Settings sessionSettings;
     sessionSettings.bindIp = stack.lanInterface().ip;
     sessionSettings.port = std::uint16_t(command.sessionPort);
-    sessionSettings.threaded = false;
+    // The transport's own thread answers the peers while a race loads: a machine whose load
+    // took longer than the heartbeats' allowance (a slow machine, the sanitizers) was dropped by
+    // the host before the start and raced alone while the others waited for its racer.
+    sessionSettings.threaded = true;
     if (!session.open(1, sessionSettings)) {
         error = "the game session's port cannot be bound";
         return false;
